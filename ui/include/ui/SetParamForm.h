@@ -1,0 +1,46 @@
+#pragma once
+
+// General parameters of a measurement: kind of concrete, geometry and, for a
+// mathematical-model reference, the model's four coefficients.
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zemvalkorta {
+
+using ModelCoefficientSet = std::array<double, 4>;
+
+class TSetParamForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSetParamForm(QWidget* parent = nullptr);
+
+    void SetModelEnabled(bool enabled);
+    void SetModelCoefficients(const ModelCoefficientSet& coefficients);
+    ModelCoefficientSet GetModelCoefficients() const;
+    void SetConcreteKind(std::int32_t code);
+    std::int32_t GetConcreteKind() const;
+    void SetGeometryKind(std::int32_t code);
+    std::int32_t GetGeometryKind() const;
+
+    QLabel* MathModelLabel;
+    std::array<QLabel*, 4> CoefficientLabels{};
+    std::array<QLineEdit*, 4> CoefficientEdits{};  // a0Edit .. a3Edit
+    QComboBox* SortComboBox;
+    QComboBox* GeometryComboBox;
+    QPushButton* ApplyButton;
+    QPushButton* CancelButton;
+
+private:
+    void FormCreate();
+
+    ModelCoefficientSet RememberedCoefficients{};
+};
+
+}  // namespace zemvalkorta
