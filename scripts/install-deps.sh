@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n qt6-l10n-tools libgl-dev
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   clang clang-tidy libclang-rt-14-dev
