@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "OperatorOption.h"
 #include "TerminationSignals.h"
+#include "WaitOption.h"
 #include "core/JsonText.h"
 #include "device/DeviceScreenShotUnit.h"
 #include "device/DownloadUnit.h"
@@ -41,6 +42,7 @@ std::shared_ptr<UsbHub> ConnectInstrument(const Arguments& arguments) {
 int RunDownload(const Arguments& arguments) {
     const std::string& project = arguments.At(0);
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     if (!module.OpenProject(project)) throw std::runtime_error(project + ": " + module.LastError());
     const auto hub = ConnectInstrument(arguments);
     if (!hub->IsDeviceConnected()) {
@@ -91,7 +93,7 @@ int RunScreenshot(const Arguments& arguments) {
 }  // namespace
 
 void RegisterDeviceCommands(CommandTable& table) {
-    table.Add("download", "PROJECT [--instrument-socket PATH] [--operator NAME]",
+    table.Add("download", "PROJECT [--instrument-socket PATH] [--operator NAME] [--wait SECONDS]",
               "reads every measurement of the instrument, adds the new ones to the project and saves it", RunDownload);
     table.Add("screenshot", "OUT.bmp [--instrument-socket PATH]", "writes the instrument's display as a 24-bit bitmap",
               RunScreenshot);

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "WaitOption.h"
 #include "core/MeasureHistoryText.h"
 #include "storage/MainDataModuleUnit.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 int RunHistory(const Arguments& arguments) {
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     if (!module.OpenProject(arguments.At(0)))
         throw std::runtime_error("Не удалось открыть проект! " + module.LastError());
     std::optional<std::int64_t> pk;
@@ -29,7 +31,7 @@ int RunHistory(const Arguments& arguments) {
 }  // namespace
 
 void RegisterHistoryCommands(CommandTable& table) {
-    table.Add("history", "PROJECT [PK] [--json]",
+    table.Add("history", "PROJECT [PK] [--json] [--wait SECONDS]",
               "the history of amendments of one measurement, or of every measurement, oldest first", RunHistory);
 }
 

@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "OperatorOption.h"
+#include "WaitOption.h"
 #include "core/Catalogue.h"
 #include "core/FrostGraphicScaling.h"
 #include "core/JsonText.h"
@@ -55,17 +56,16 @@ Json DateValue(const FieldValue& value) {
 
 int RunCreate(const Arguments& arguments) {
     const std::string& path = arguments.At(0);
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    if (error) throw std::runtime_error("Не удалось создать проект! " + error.message());
     TMainDataModule module;
-    if (!module.CreateProject(path)) throw std::runtime_error("Не удалось создать проект! " + module.LastError());
+    ApplyWaitOption(arguments, module);
+    if (!module.CreateProject(path, true)) throw std::runtime_error("Не удалось создать проект! " + module.LastError());
     OpenOrFail(module, path);
     return ExitSuccess;
 }
 
 int RunInfo(const Arguments& arguments) {
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     OpenOrFail(module, arguments.At(0));
     CachedDataSet& description = module.DescriptionDataSet();
     std::string name = AsText(description.Value(DeviceNameField));
@@ -88,6 +88,7 @@ int RunInfo(const Arguments& arguments) {
 
 int RunList(const Arguments& arguments) {
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     OpenOrFail(module, arguments.At(0));
     CachedDataSet& rows = module.ResultDataSet();
     bool json = arguments.Has("--json");
@@ -122,6 +123,7 @@ void PrintRecord(const TMeasureResult& measure, const std::string& comment, cons
 
 int RunShow(const Arguments& arguments) {
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     OpenOrFail(module, arguments.At(0));
     if (arguments.Has("--original")) {
         const std::int64_t pk = ParseInteger(arguments.At(1), "PK");
@@ -150,6 +152,7 @@ int RunAddImage(const Arguments& arguments) {
         measures.push_back(ReadMeasureImageFile(arguments.At(i)));
     }
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     OpenOrFail(module, arguments.At(0));
     StopPoint();
     ApplyOperatorOption(arguments, module);
@@ -245,6 +248,7 @@ void ApplyStretch(const std::string& text, TMeasureResult& measure) {
 
 int RunSet(const Arguments& arguments) {
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     OpenOrFail(module, arguments.At(0));
     ApplyOperatorOption(arguments, module);
     LocateOrFail(module, arguments.At(1));
@@ -264,6 +268,7 @@ int RunSet(const Arguments& arguments) {
 
 int RunDelete(const Arguments& arguments) {
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     OpenOrFail(module, arguments.At(0));
     ApplyOperatorOption(arguments, module);
     LocateOrFail(module, arguments.At(1));
@@ -274,6 +279,7 @@ int RunDelete(const Arguments& arguments) {
 
 int RunExport(const Arguments& arguments) {
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     OpenOrFail(module, arguments.At(0));
     LocateOrFail(module, arguments.At(1));
     // Samples for people and spreadsheets: the user's decimal separator, as the window writes them.
@@ -284,21 +290,24 @@ int RunExport(const Arguments& arguments) {
 }  // namespace
 
 void RegisterProjectCommands(CommandTable& table) {
-    table.Add("create", "PROJECT", "create an empty project (an existing file is replaced)", RunCreate);
-    table.Add("info", "PROJECT [--json]", "identity, description and number of measurements of a project", RunInfo);
-    table.Add("list", "PROJECT [--json]", "the measurement rows in list order", RunList);
-    table.Add("show", "PROJECT PK [--original] [--json] [--curves]",
+    table.Add("create", "PROJECT [--wait SECONDS]", "create an empty project (an existing file is replaced)",
+              RunCreate);
+    table.Add("info", "PROJECT [--json] [--wait SECONDS]",
+              "identity, description and number of measurements of a project", RunInfo);
+    table.Add("list", "PROJECT [--json] [--wait SECONDS]", "the measurement rows in list order", RunList);
+    table.Add("show", "PROJECT PK [--original] [--json] [--curves] [--wait SECONDS]",
               "the stored record of one row as JSON, with its comment; --original: its first stored record", RunShow);
-    table.Add("add-image", "PROJECT IMAGE... [--operator NAME]",
+    table.Add("add-image", "PROJECT IMAGE... [--operator NAME] [--wait SECONDS]",
               "add measurement images as a download does (duplicates skipped, new rows processed), save", RunAddImage);
     table.Add("set",
               "PROJECT PK [--concrete K] [--geometry G] [--model a0,a1,a2,a3] [--channel C (--dims x,y,z | "
               "--primary M | --saturated M | --age TEXT)] [--stretch C:up|down|reset] [--comment TEXT] "
-              "[--operator NAME]",
+              "[--operator NAME] [--wait SECONDS]",
               "edit a measurement as the grids and graph buttons do, reprocess, save", RunSet);
-    table.Add("delete", "PROJECT PK [--operator NAME]", "delete one measurement row and save", RunDelete);
-    table.Add("export", "PROJECT PK OUT.txt", "write the raw curves of one measurement as tab-separated text",
-              RunExport);
+    table.Add("delete", "PROJECT PK [--operator NAME] [--wait SECONDS]", "delete one measurement row and save",
+              RunDelete);
+    table.Add("export", "PROJECT PK OUT.txt [--wait SECONDS]",
+              "write the raw curves of one measurement as tab-separated text", RunExport);
 }
 
 }  // namespace zemvalkorta::cli

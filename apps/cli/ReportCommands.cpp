@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "WaitOption.h"
 #include "report/DataModuleRows.h"
 #include "report/LocaleFormat.h"
 #include "report/ReportBuilder.h"
@@ -43,6 +44,7 @@ int RunReport(const Arguments& arguments) {
     // The tables, the chart labels and the pictures all read the one default.
     ApplyLocaleFormatSettings();
     TMainDataModule module;
+    ApplyWaitOption(arguments, module);
     if (!module.OpenProject(project)) throw std::runtime_error(project + ": " + module.LastError());
     if (current && !module.ResultDataSet().Locate(MeasureResultTablePk, FieldValue{key}))
         throw std::runtime_error(project + ": no measurement with key " + *current);
@@ -74,7 +76,7 @@ int RunReport(const Arguments& arguments) {
 }  // namespace
 
 void RegisterReportCommands(CommandTable& table) {
-    table.Add("report", "PROJECT (--current PK | --all) (--pdf OUT.pdf | --jpeg DIR)",
+    table.Add("report", "PROJECT (--current PK | --all) (--pdf OUT.pdf | --jpeg DIR) [--wait SECONDS]",
               "the printed report of one measurement (by its key) or of every measurement, as PDF "
               "or as one JPEG per page (report_1.jpg, ...)",
               RunReport);

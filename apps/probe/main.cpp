@@ -15,6 +15,7 @@
 
 #include "apps/ProgramOptions.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/ProjectProbe.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string HelpText() {
            "it opens a project; with PARENT-PID it ends when that process ends.\n"
            "\n"
            "Exit status: 0 the file can be used; 1 the project was refused, the reason on\n"
-           "standard output; 2 wrong usage.\n"
+           "standard output; 2 wrong usage; 3 another program holds the file.\n"
            "\n" +
            zemvalkorta::apps::StandardOptionsHelp();
 }
@@ -56,9 +57,10 @@ int main(int argc, char** argv) {
     TMainDataModule module;
     module.SetProbeTimeLimit(std::chrono::milliseconds::zero());  // this is the probe
     module.History().SetEnabled(false);                           // which only looks
+    module.SetProjectLockWait(std::nullopt);                      // whose parent holds the project
     if (!module.OpenProject(arguments[0])) {
         std::cout << module.LastError() << '\n';
-        return 1;
+        return module.LastErrorKind() == DatabaseErrorKind::LockConflict ? ProbeFileInUseStatus : 1;
     }
     CachedDataSet& rows = module.ResultDataSet();
     for (rows.First(); !rowsOnly && !rows.Eof(); rows.Next()) {

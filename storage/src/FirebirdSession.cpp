@@ -83,6 +83,7 @@ DatabaseErrorKind Classify(const IStatus* status) {
                 case isc_lock_conflict:
                 case isc_deadlock:
                 case isc_update_conflict:
+                case isc_already_opened:  // another program's engine holds the file
                     lock = true;
                     break;
                 case isc_io_write_err:

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "core/TextCodec.h"
 #include "storage/CheckedProjects.h"
@@ -149,6 +151,11 @@ public:
     // found a damaged page and refused to attach, but a file in use elsewhere
     // was never written by us and must not be touched.
     void Restore() const {
+        // Nothing was written: nothing to take back.
+        std::error_code error;
+        if (std::filesystem::last_write_time(path_, error) == stamp_ && !error &&
+            std::filesystem::file_size(path_, error) == size_ && !error)
+            return;
         const int descriptor = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
         if (descriptor < 0) return;
         if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
@@ -229,9 +236,21 @@ bool TMainDataModule::ExecuteSQL(const std::string& statement) {
     return true;
 }
 
-bool TMainDataModule::CreateProject(const std::string& path) {
+bool TMainDataModule::CreateProject(const std::string& path, bool replace) {
     lastError_.clear();
+    lastErrorKind_ = DatabaseErrorKind::EngineFailure;
     if (IsProjectOpen()) CloseProject();
+    if (!TakeProjectLock(path)) return false;
+    // Given up once the new file is detached from, also by an exception.
+    const ProjectLock creating = std::move(projectLock_);
+    if (replace && !IsServerPath(path)) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        if (error) {
+            lastError_ = path + ": " + error.message();
+            return false;
+        }
+    }
     try {
         session_->CreateDatabase("CREATE DATABASE " + QuotedLiteral(path) + " " + CreationParameters(), 3);
     } catch (const DatabaseError& error) {
@@ -257,16 +276,49 @@ bool TMainDataModule::CreateProject(const std::string& path) {
     return true;
 }
 
+bool TMainDataModule::TakeProjectLock(const std::string& path) {
+    if (!lockWait_ || IsServerPath(path)) return true;
+    projectLock_ = ProjectLock::Take(path, *lockWait_);
+    if (projectLock_.Held() || projectLock_.Unavailable()) return true;
+    lastError_ = ProjectHeldText(projectLock_.Holder());
+    lastErrorKind_ = DatabaseErrorKind::LockConflict;
+    return false;
+}
+
 bool TMainDataModule::OpenProject(const std::string& path) {
     lastError_.clear();
+    lastErrorKind_ = DatabaseErrorKind::EngineFailure;
     if (IsProjectOpen()) CloseProject();
-    std::optional<PageSnapshot> written = PageSnapshot::Take(path);
+    const auto deadline = std::chrono::steady_clock::now() + lockWait_.value_or(std::chrono::milliseconds::zero());
+    if (!TakeProjectLock(path)) return false;
+    // Pages are given back only under our own lock: no program of ours can
+    // have saved in between, and the engine's own lock, tested again while
+    // writing, keeps out any other.
+    const bool mayRestore = projectLock_.Held();
+    std::optional<PageSnapshot> written;
     std::string refusal;
-    if (probeTimeLimit_.count() > 0 && !IsServerPath(path))
-        refusal = fileCheck_ ? fileCheck_(path, probeTimeLimit_) : CheckBeforeOpening(path, probeTimeLimit_);
+    for (;;) {
+        written = PageSnapshot::Take(path);
+        refusal.clear();
+        if (probeTimeLimit_.count() > 0 && !IsServerPath(path))
+            refusal = fileCheck_ ? fileCheck_(path, probeTimeLimit_) : CheckBeforeOpening(path, probeTimeLimit_);
+        // A program of another kind holds the file: the engine refused it
+        // before writing anything. It may let go within our wait.
+        if (!IsFileInUseRefusal(refusal) || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (!refusal.empty()) {
-        lastError_ = std::move(refusal);
-        if (written) written->Restore();
+        if (IsFileInUseRefusal(refusal)) {
+            // The engine's words stay, for whoever has to find that program.
+            const std::string detail = refusal.substr(std::min(refusal.size(), std::strlen(FileInUseText) + 2));
+            lastError_ = ProjectHeldText(std::nullopt) + (detail.empty() ? "" : " (" + detail + ")");
+            lastErrorKind_ = DatabaseErrorKind::LockConflict;
+        } else {
+            lastError_ = std::move(refusal);
+            lastErrorKind_ = DatabaseErrorKind::FileRefused;
+            if (written && mayRestore) written->Restore();
+        }
+        projectLock_.Release();
         return false;
     }
     try {
@@ -299,10 +351,18 @@ bool TMainDataModule::OpenProject(const std::string& path) {
         openParameters_ = parameters;
     } catch (const std::exception& error) {
         lastError_ = error.what();
+        const auto* databaseError = dynamic_cast<const DatabaseError*>(&error);
+        lastErrorKind_ = databaseError != nullptr ? databaseError->Kind() : DatabaseErrorKind::EngineFailure;
         CloseDataSets();
         history_->Forget();
         session_->Abandon();
-        if (written) written->Restore();
+        if (lastErrorKind_ == DatabaseErrorKind::LockConflict) {
+            // The check process leaves the words to its parent.
+            if (lockWait_) lastError_ = ProjectHeldText(std::nullopt) + " (" + lastError_ + ")";
+        } else if (written && mayRestore) {
+            written->Restore();
+        }
+        projectLock_.Release();
         return false;
     }
     return true;
@@ -323,6 +383,8 @@ void TMainDataModule::CloseProject() {
     if (wasOpen && clean && probeTimeLimit_.count() > 0 && !openPath_.empty() && !IsServerPath(openPath_))
         RememberCleanlyClosed(openPath_);
     openPath_.clear();
+    // Only now that the engine has let the file go may another program have it.
+    projectLock_.Release();
 }
 
 void TMainDataModule::PostChanges() {
@@ -359,25 +421,84 @@ void TMainDataModule::SaveChanges() {
     for (CachedDataSet* dataSet : {resultDataSet_.get(), descriptionDataSet_.get()})
         if (dataSet->HasCachedChanges()) changed.push_back(dataSet);
     if (changed.empty()) return;
-    // A lost connection (a server that went away) is made again: the cached
-    // changes are all still here.
-    if (!session_->IsAttached()) session_->Attach(openParameters_);
-    session_->StartTransaction();
-    session_->Execute(std::string("SAVEPOINT ") + SaveSavepoint);
+    BeginSave();
+    bool committing = false;
     try {
+        if (std::exchange(commitOutcomeUnknown_, false) && ChangesAreCommitted(changed)) {
+            session_->Execute(std::string("RELEASE SAVEPOINT ") + SaveSavepoint + " ONLY");
+            FinishSave(changed);
+            return;
+        }
         // What the rows amend is read before they are sent; the history's
         // save step writes it.
         history_->Collect(*resultDataSet_);
         for (CachedDataSet* dataSet : changed) dataSet->SendUpdates();
         RunSaveSteps();
+        committing = true;
         session_->CommitRetaining();
     } catch (...) {
         UndoFailedSave();
+        // The commit went out and the connection is gone: whether the server
+        // committed is not known until it is asked again.
+        if (committing && !session_->IsAttached()) commitOutcomeUnknown_ = true;
         throw;
     }
+    FinishSave(changed);
+}
+
+// A connection that died while the project sat idle (a restarted server) is
+// found here, before anything of the save was sent, and made again at once;
+// one that is not even attached (a failed save dropped it) is made again too.
+void TMainDataModule::BeginSave() {
+    const auto begin = [this] {
+        if (!session_->IsAttached()) session_->Attach(openParameters_);
+        session_->StartTransaction();
+        session_->Execute(std::string("SAVEPOINT ") + SaveSavepoint);
+    };
+    try {
+        begin();
+        return;
+    } catch (const DatabaseError&) {
+        if (session_->Ping()) throw;
+    }
+    session_->Abandon();
+    try {
+        begin();
+    } catch (const DatabaseError&) {
+        if (!session_->Ping()) session_->Abandon();
+        throw;
+    }
+}
+
+// Keys of new rows come from the generator, so a new row of this save found
+// in the file means the save committed. A save without new rows is simply
+// sent again: its updates write the same values, its deletes find nothing.
+bool TMainDataModule::ChangesAreCommitted(const std::vector<CachedDataSet*>& changed) {
     for (CachedDataSet* dataSet : changed) {
-        dataSet->MarkUpdatesApplied();
-        dataSet->RefreshCurrentRow();
+        const std::string& key = dataSet == resultDataSet_.get() ? std::string(MeasureResultTablePk) : SystemTablePk;
+        const std::string table = dataSet == resultDataSet_.get() ? "MEASURE_RESULT_TABLE" : "SYSTEM_TABLE";
+        const int keyIndex = dataSet->FieldIndex(key);
+        for (const CachedDataSet::CachedChange& change : dataSet->CachedChanges()) {
+            if (change.State != RowState::Inserted || keyIndex < 0) continue;
+            const QueryResult found =
+                session_->Select("SELECT 1 FROM " + table + " WHERE " + key + " = ?", {(*change.Current)[keyIndex]});
+            return !found.Rows.empty();
+        }
+    }
+    return false;
+}
+
+// The save is committed: the caches say so whatever comes after. Reading the
+// saved row back is a courtesy; a connection lost now fails the next save's
+// start, not this save.
+void TMainDataModule::FinishSave(const std::vector<CachedDataSet*>& changed) {
+    for (CachedDataSet* dataSet : changed) dataSet->MarkUpdatesApplied();
+    for (CachedDataSet* dataSet : changed) {
+        try {
+            dataSet->RefreshCurrentRow();
+        } catch (const DatabaseError&) {
+            if (!session_->Ping()) session_->Abandon();
+        }
     }
 }
 

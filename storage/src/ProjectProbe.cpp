@@ -115,6 +115,8 @@ std::string ProbeExecutable() {
     return {};
 }
 
+bool IsFileInUseRefusal(const std::string& refusal) { return refusal.rfind(FileInUseText, 0) == 0; }
+
 bool IsServerPath(const std::string& path) {
     if (path.find("://") != std::string::npos) return true;
     const auto colon = path.find(':');
@@ -170,6 +172,8 @@ ProbeOutcome ProbeProjectFile(const std::string& probe, const std::string& path,
     text = Trimmed(std::move(text));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, {}};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && !text.empty()) return {false, text};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == ProbeFileInUseStatus)
+        return {false, std::string(FileInUseText) + (text.empty() ? "" : ": " + text)};
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         // glibc's strsignal writes a shared buffer only for an unknown signal, and a

@@ -1,8 +1,13 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +100,102 @@ private:
     int port_ = 0;
     pid_t pid_ = 0;
     int starts_ = 0;
+};
+
+// A TCP relay between the client and the server that can lose the server's
+// next reply and then cut the connection, as a network that fails right
+// after the server committed does.
+class ReplyLosingRelay {
+public:
+    explicit ReplyLosingRelay(int serverPort) : serverPort_(serverPort) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 4) != 0)
+            throw std::runtime_error("the relay could not listen");
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ReplyLosingRelay() {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    ReplyLosingRelay(const ReplyLosingRelay&) = delete;
+    ReplyLosingRelay& operator=(const ReplyLosingRelay&) = delete;
+
+    int Port() const { return port_; }
+    // The next bytes the server sends are lost and the connection is cut.
+    void LoseNextReply() { loseReply_ = true; }
+    bool ReplyLost() const { return replyLost_; }
+
+private:
+    void Serve() {
+        std::vector<std::pair<int, int>> links;  // client, server
+        while (!stop_) {
+            std::vector<pollfd> wanted{{listener_, POLLIN, 0}};
+            for (const auto& [client, server] : links) {
+                wanted.push_back({client, POLLIN, 0});
+                wanted.push_back({server, POLLIN, 0});
+            }
+            if (poll(wanted.data(), wanted.size(), 20) <= 0) continue;
+            if (wanted[0].revents & POLLIN) {
+                const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<std::uint16_t>(serverPort_));
+                if (client >= 0 && connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                    links.emplace_back(client, server);
+                } else {
+                    if (client >= 0) close(client);
+                    close(server);
+                }
+                continue;
+            }
+            for (std::size_t link = 0; link < links.size(); ++link) {
+                const auto [client, server] = links[link];
+                bool cut = false;
+                char buffer[65536];
+                if (wanted[1 + 2 * link].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    const ssize_t got = read(client, buffer, sizeof buffer);
+                    cut = got <= 0 || write(server, buffer, static_cast<std::size_t>(got)) != got;
+                }
+                if (!cut && (wanted[2 + 2 * link].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    const ssize_t got = read(server, buffer, sizeof buffer);
+                    if (got > 0 && loseReply_.exchange(false)) {
+                        replyLost_ = true;
+                        cut = true;
+                    } else {
+                        cut = got <= 0 || write(client, buffer, static_cast<std::size_t>(got)) != got;
+                    }
+                }
+                if (cut) {
+                    close(client);
+                    close(server);
+                    links.erase(links.begin() + static_cast<std::ptrdiff_t>(link));
+                    break;
+                }
+            }
+        }
+        for (const auto& [client, server] : links) {
+            close(client);
+            close(server);
+        }
+    }
+
+    int serverPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> loseReply_{false};
+    std::atomic<bool> replyLost_{false};
+    std::thread thread_;
 };
 
 std::filesystem::path MakeFolder() {
@@ -320,6 +421,71 @@ TEST_F(SharedProject, EachWorkstationRecordsItsOwnOperatorInTheSharedHistory) {
     }
     first.CloseProject();
     second.CloseProject();
+}
+
+// The server restarts while the project sits open and idle: the next save
+// finds the connection dead before sending anything, makes it again and
+// saves at once, and so does every save after it.
+TEST_F(SharedProject, SaveAfterTheServerRestartedWhileIdleConnectsAgain) {
+    const std::filesystem::path root = MakeFolder();
+    const int port = 20000 + static_cast<int>((getpid() + 4111) % 20000);
+    PrivateServer own;
+    ASSERT_EQ(own.Start(root, port), "");
+    const std::string path = own.Path("idle.fdb");
+    TMainDataModule module;
+    ASSERT_TRUE(module.CreateProject(path)) << module.LastError();
+    ASSERT_TRUE(module.OpenProject(path)) << module.LastError();
+    ASSERT_EQ(StoreDownloadedMeasures(module, Download(2)), 2);
+    module.SaveChanges();
+
+    own.Kill(SIGKILL);
+    ASSERT_EQ(own.Start(root, port), "");
+    for (const char* comment : {"после перезапуска", "и ещё раз"}) {
+        module.ResultDataSet().First();
+        module.SetMeasureComment(comment);
+        module.PostChanges();
+        EXPECT_NO_THROW(module.SaveChanges()) << comment;
+        EXPECT_FALSE(module.IsModified()) << comment;
+    }
+    module.CloseProject();
+    TMainDataModule reader;
+    ASSERT_TRUE(reader.OpenProject(path)) << reader.LastError();
+    reader.ResultDataSet().First();
+    EXPECT_EQ(reader.MeasureComment(), "и ещё раз");
+    reader.CloseProject();
+    own.Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+// The server commits a save but its reply never arrives: the save fails,
+// and the next one asks the file whether the rows got there before it sends
+// them again, so the new rows are stored once and the save succeeds.
+TEST_F(SharedProject, CommitWhoseReplyWasLostIsFoundCommittedAndNotSentAgain) {
+    const std::string direct = FirebirdServer::Path("lost-reply.fdb");
+    ReplyLosingRelay relay(FirebirdServer::Port);
+    const std::string path = "localhost/" + std::to_string(relay.Port()) + direct.substr(direct.find(':'));
+    TMainDataModule module;
+    ASSERT_TRUE(module.CreateProject(path)) << module.LastError();
+    ASSERT_TRUE(module.OpenProject(path)) << module.LastError();
+    ASSERT_EQ(StoreDownloadedMeasures(module, Download(2)), 2);
+    const int step = module.AddSaveStep([&](FirebirdSession&) { relay.LoseNextReply(); });
+    EXPECT_THROW(module.SaveChanges(), DatabaseError);
+    ASSERT_TRUE(relay.ReplyLost());
+    module.RemoveSaveStep(step);
+    EXPECT_TRUE(module.IsModified());
+
+    EXPECT_NO_THROW(module.SaveChanges());
+    EXPECT_FALSE(module.IsModified());
+    module.CloseProject();
+    TMainDataModule reader;
+    ASSERT_TRUE(reader.OpenProject(direct)) << reader.LastError();
+    EXPECT_EQ(reader.GetRecordCount(), 2);
+    const std::vector<MeasureAmendment> entries = reader.History().Entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const MeasureAmendment& entry) { return entry.Action == AmendmentAction::Insert; }),
+              2);
+    reader.CloseProject();
 }
 
 }  // namespace

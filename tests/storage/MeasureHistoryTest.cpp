@@ -341,6 +341,7 @@ TEST_F(MeasureHistoryTest, SaveFailingHalfWayTakesBackRowsAndEntriesAlike) {
     {
         TMainDataModule elsewhere;
         elsewhere.SetProbeTimeLimit(std::chrono::milliseconds::zero());  // the file is open in this process
+        elsewhere.SetProjectLockWait(std::nullopt);
         ASSERT_TRUE(elsewhere.OpenProject(project_.string())) << elsewhere.LastError();
         EXPECT_EQ(elsewhere.History().Entries().size(), before.size());
         ASSERT_TRUE(elsewhere.ResultDataSet().Locate(MeasureResultTablePk, first));

@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/JsonText.h"
+#include "storage/MainDataModuleUnit.h"
 
 #include "ProjectFixture.h"
 
@@ -153,6 +158,68 @@ TEST_F(ProjectCliTest, ReadOnlyProjectFileIsRefusedAndLeftAsItWas) {
     std::filesystem::permissions(project_, std::filesystem::perms::owner_write | std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::add);
     EXPECT_THAT(Run("info " + project_ + " --json", runAs).Output, HasSubstr("\"RowCount\": 1"));
+}
+
+// Three programs edit one project at once, as three operators' scripts may:
+// each waits its turn, every edit it reports done is in the row's history
+// once, the last one is the row's comment, and the engine's own validation
+// finds the file sound. (Refused opens once wrote old pages over another
+// program's save.)
+TEST_F(ProjectCliTest, ConcurrentEditsFromThreeProgramsAreAllKept) {
+    ASSERT_EQ(Run("create " + project_).Status, 0);
+    ASSERT_EQ(Run("add-image " + project_ + " " + image_).Status, 0);
+    constexpr int Programs = 3, Edits = 6;
+    std::vector<FILE*> loops;
+    for (int program = 0; program < Programs; ++program) {
+        const std::string loop = "for i in $(seq " + std::to_string(Edits) + "); do " + cli_ + " set " + project_ +
+                                 " 1 --wait 120 --comment p" + std::to_string(program) + "-$i && echo done p" +
+                                 std::to_string(program) + "-$i; done 2>&1";
+        loops.push_back(popen(loop.c_str(), "r"));
+        ASSERT_NE(loops.back(), nullptr);
+    }
+    std::string reports;
+    for (FILE* loop : loops) {
+        char buffer[4096];
+        while (std::size_t got = fread(buffer, 1, sizeof buffer, loop)) reports.append(buffer, got);
+        pclose(loop);
+    }
+    std::vector<std::string> done;
+    std::istringstream lines(reports);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("done ", 0) == 0) done.push_back(line.substr(5));
+    EXPECT_EQ(done.size(), std::size_t{Programs * Edits}) << reports;
+
+    const Json history = Json::parse(Run("history " + project_ + " 1 --json").Output);
+    std::vector<std::string> recorded;
+    for (const Json& entry : history)
+        for (const Json& change : entry["Changes"])
+            if (change["Field"] == "MEASURE_COMMENT") recorded.push_back(change["New"].get<std::string>());
+    for (const std::string& comment : done)
+        EXPECT_EQ(std::count(recorded.begin(), recorded.end(), comment), 1) << comment;
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(Json::parse(Run("show " + project_ + " 1 --json").Output)["MEASURE_COMMENT"], recorded.back());
+
+    CliResult validation;
+    validation.Status = std::system(
+        ("gfix -v -full -user SYSDBA -password x " + project_ + " > " + (folder_ / "gfix.txt").string() + " 2>&1")
+            .c_str());
+    EXPECT_EQ(validation.Status, 0) << ReadFileBytes(folder_ / "gfix.txt");
+    EXPECT_EQ(ReadFileBytes(folder_ / "gfix.txt"), "");
+}
+
+// A program of ours that keeps the project open: the command line waits as
+// long as asked, then says who holds it and leaves the file alone.
+TEST_F(ProjectCliTest, CommandGivesUpOnAProjectHeldByAnotherProgramAndNamesIt) {
+    ASSERT_EQ(Run("create " + project_).Status, 0);
+    TMainDataModule holder;
+    ASSERT_TRUE(holder.OpenProject(project_)) << holder.LastError();
+    const CliResult refused = Run("info " + project_ + " --wait 1");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_THAT(refused.Output, HasSubstr("Проект открыт в другой программе: project_cli_tests (процесс " +
+                                          std::to_string(getpid()) + ", пользователь "));
+    EXPECT_THAT(refused.Output, HasSubstr("Закройте проект в той программе"));
+    holder.CloseProject();
+    EXPECT_EQ(Run("info " + project_ + " --wait 0").Status, 0);
 }
 
 }  // namespace

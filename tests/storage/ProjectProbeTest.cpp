@@ -51,9 +51,13 @@ TEST_F(ProbeTest, OutcomeTellsWhatBecameOfTheProbe) {
     EXPECT_THAT(crashed.Error, HasSubstr("signal 11"));
     EXPECT_THAT(crashed.Error, HasSubstr("damaged"));
 
-    ProbeOutcome odd = ProbeProjectFile(FakeProbe("echo engine trouble >&2; exit 3"), file, 10s);
+    ProbeOutcome held = ProbeProjectFile(FakeProbe("echo engine held; exit 3"), file, 10s);
+    EXPECT_FALSE(held.Usable);
+    EXPECT_TRUE(IsFileInUseRefusal(held.Error)) << held.Error;
+
+    ProbeOutcome odd = ProbeProjectFile(FakeProbe("echo engine trouble >&2; exit 4"), file, 10s);
     EXPECT_FALSE(odd.Usable);
-    EXPECT_EQ(odd.Error, "checking the file ended with status 3: engine trouble");
+    EXPECT_EQ(odd.Error, "checking the file ended with status 4: engine trouble");
 
     ProbeOutcome missing = ProbeProjectFile((folder_ / "no-such-probe").string(), file, 10s);
     EXPECT_FALSE(missing.Usable);

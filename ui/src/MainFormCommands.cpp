@@ -163,10 +163,10 @@ void TMainForm::CreateNewProjectActionExecute() {
     if (!CloseCurrentProjectFirst()) return;
     const QString path = ChooseFile(this, FileDialogKind::NewProject, projectsPath_);
     if (path.isEmpty()) return;
-    if (QFileInfo::exists(path) && !QFile::remove(path)) return;
-    if (!data_.CreateProject(QFile::encodeName(path).toStdString())) {
+    if (!data_.CreateProject(QFile::encodeName(path).toStdString(), true)) {
         SetProjectName(QString());
-        ShowMessage(this, QStringLiteral("Не удалось создать проект!"), MessageIcon::Error);
+        ShowMessage(this, QStringLiteral("Не удалось создать проект!"), MessageIcon::Error, MessageButtons::Ok,
+                    ApplicationTitle, QString::fromStdString(data_.LastError()));
         return;
     }
     if (!OpenProjectFile(path)) return;

@@ -93,6 +93,9 @@ TMainForm::TMainForm(TMainDataModule& dataModule, QString settingsPath, QWidget*
     data_.SetFileCheck([this](const std::string& path, std::chrono::milliseconds limit) {
         return CheckProjectWithProgress(this, path, limit);
     });
+    // A command-line call on the project is over within moments; a program
+    // that keeps it is named in the refusal.
+    data_.SetProjectLockWait(std::chrono::seconds(3));
 
     CreateActions();
     CreateMenus();

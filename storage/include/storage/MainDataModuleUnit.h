@@ -9,14 +9,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/DSPUnit.h"
 #include "core/MeasureResult.h"
 #include "storage/CachedDataSet.h"
 #include "storage/FirebirdSession.h"
 #include "storage/MeasureHistory.h"
+#include "storage/ProjectLock.h"
 
 namespace zemvalkorta {
 
@@ -63,10 +66,11 @@ public:
     TMainDataModule(const TMainDataModule&) = delete;
     TMainDataModule& operator=(const TMainDataModule&) = delete;
 
-    // Replaces nothing: the caller deletes an existing file first. Returns
-    // false when the file cannot be created; a failing schema statement
-    // throws DatabaseError and leaves no connection behind.
-    bool CreateProject(const std::string& path);
+    // An existing file is removed first with replace (under the project's
+    // lock, so never from under another program of ours), else refused.
+    // Returns false when the file cannot be created; a failing schema
+    // statement throws DatabaseError and leaves no connection behind.
+    bool CreateProject(const std::string& path, bool replace = false);
     // False for anything that is not a project of this data version; the
     // refused file is not written to. LastError() tells why.
     // A local file is first opened by the probe program (ProjectProbe.h);
@@ -80,10 +84,16 @@ public:
     // cancel it. Returns why the file is refused, or nothing.
     using FileCheck = std::function<std::string(const std::string& path, std::chrono::milliseconds limit)>;
     void SetFileCheck(FileCheck check) { fileCheck_ = std::move(check); }
+    // How long OpenProject and CreateProject wait for a local project that
+    // another program of ours holds (ProjectLock.h); nothing: take no lock
+    // at all, as the check process does, whose parent holds it.
+    void SetProjectLockWait(std::optional<std::chrono::milliseconds> wait) { lockWait_ = wait; }
     // Ends the session without committing: what was saved is committed
     // already, and nothing else may reach the file.
     void CloseProject();
     const std::string& LastError() const { return lastError_; }
+    // LockConflict when another program holds the project file.
+    DatabaseErrorKind LastErrorKind() const { return lastErrorKind_; }
     bool ExecuteSQL(const std::string& statement);
 
     void PostChanges();
@@ -147,8 +157,13 @@ public:
     ShowResultHandler OnShowResult;
 
 private:
+    // False, with the refusal in LastError(), when another program holds it.
+    bool TakeProjectLock(const std::string& path);
     void CloseDataSets();
     void RunSaveSteps();
+    void BeginSave();
+    bool ChangesAreCommitted(const std::vector<CachedDataSet*>& changed);
+    void FinishSave(const std::vector<CachedDataSet*>& changed);
     void UndoFailedSave() noexcept;
     void CancelAndRefresh(CachedDataSet& dataSet);
 
@@ -159,7 +174,11 @@ private:
     TMAFilter filter_{3};
     std::int32_t savedRecNo_ = 0;
     std::string lastError_;
+    DatabaseErrorKind lastErrorKind_ = DatabaseErrorKind::EngineFailure;
     std::string openPath_;
+    std::optional<std::chrono::milliseconds> lockWait_{std::chrono::milliseconds::zero()};
+    bool commitOutcomeUnknown_ = false;
+    ProjectLock projectLock_;
     ConnectionParameters openParameters_;
     std::map<int, SaveStep> saveSteps_;
     int nextSaveStepId_ = 1;

@@ -19,6 +19,9 @@ struct ProbeOutcome {
     std::string Error;
 };
 
+// The probe's exit status when another program's engine holds the file.
+inline constexpr int ProbeFileInUseStatus = 3;
+
 enum class ProbeDepth {
     Rows,        // the identity and every row, without the measurement images
     Everything,  // the rows and every measurement image
@@ -27,6 +30,11 @@ enum class ProbeDepth {
 // The probe program: next to the running executable, else the one of the
 // build tree. Empty when there is none.
 std::string ProbeExecutable();
+
+// The refusal of a check whose engine found the file held by another
+// program's engine: nothing was written, and the file may be free soon.
+inline constexpr const char* FileInUseText = "the file is held by another program";
+bool IsFileInUseRefusal(const std::string& refusal);
 
 // The refusal of a check the operator cancelled.
 inline constexpr const char* CheckCancelledText = "the check of the file was cancelled";
