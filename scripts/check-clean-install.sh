@@ -7,8 +7,9 @@
 # one verdict line and exits non-zero on any failure. Needs root (it re-runs
 # itself through sudo); the root and its mounts are always removed.
 #
-# ZEMVALKORTA_CLEAN_ROOT_CACHE  folder for the cached base root and downloaded
-#                               packages (default /var/cache/zemvalkorta-clean-root)
+# ZEMVALKORTA_CLEAN_ROOT_CACHE  folder for the cached base root, downloaded
+#                               packages and the compiler cache of the builds
+#                               in the root (default /var/cache/zemvalkorta-clean-root)
 # ZEMVALKORTA_CLEAN_ROOT_KEEP=1 keep the root for a look after a failure
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,10 @@ started=$(date +%s)
 cache=${ZEMVALKORTA_CLEAN_ROOT_CACHE:-/var/cache/zemvalkorta-clean-root}
 work=$(mktemp -d /var/tmp/zemvalkorta-clean-root.XXXXXX)
 log=$work/log
-mkdir -p "$cache/archives/partial" "$log"
+mkdir -p "$cache/archives/partial" "$cache/ccache" "$log"
+# The compiler cache of the builds in the root, kept between runs like the
+# packages: the user of the root writes it.
+chmod 777 "$cache/ccache"
 verdict_failed() {
   [ -n "${out:-}" ] && cp "$out"/*.txt "$log/" 2>/dev/null
   echo "clean-install: FAILED — $1 ($(($(date +%s) - started)) s; logs in $log)"
@@ -86,6 +90,8 @@ in_root() {
     mount --rbind /dev "$root/dev"
     mount -t tmpfs tmpfs "$root/tmp"
     mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+    mkdir -p "$root/opt/ccache"
+    mount --bind "$cache/ccache" "$root/opt/ccache"
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -euo pipefail -c "$script"
   ' in_root "$root" "$cache" "$script"
@@ -115,6 +121,7 @@ mkdir -p "$out" && chmod 777 "$out"
 {
   echo '#!/bin/bash'
   echo 'set -u; cd ~/zemvalkorta'
+  echo 'export CCACHE_DIR=/opt/ccache CCACHE_UMASK=000'
   printf '%s > /opt/out/test.txt 2>&1; echo $? > /opt/out/test.status\n' "$test_command"
   printf 'setsid bash -c %q > /opt/out/run.txt 2>&1 < /dev/null &\n' \
     "echo \$\$ > /opt/out/run.pid; exec xvfb-run -n $display -f \$HOME/.xvfb-auth -s '-screen 0 1024x768x24' $run_command"
