@@ -15,6 +15,7 @@
 #include "device/DownloadUnit.h"
 #include "device/USB.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/RefusalWords.h"
 
 namespace zemvalkorta::cli {
 
@@ -43,7 +44,7 @@ int RunDownload(const Arguments& arguments) {
     const std::string& project = arguments.At(0);
     TMainDataModule module;
     ApplyWaitOption(arguments, module);
-    if (!module.OpenProject(project)) throw std::runtime_error(project + ": " + module.LastError());
+    if (!module.OpenProject(project)) throw std::runtime_error(project + ": " + OpenRefusalLine(module.LastError()));
     const auto hub = ConnectInstrument(arguments);
     if (!hub->IsDeviceConnected()) {
         module.CloseProject();

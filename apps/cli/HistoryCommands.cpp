@@ -7,6 +7,7 @@
 #include "WaitOption.h"
 #include "core/MeasureHistoryText.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/RefusalWords.h"
 
 namespace zemvalkorta::cli {
 
@@ -15,8 +16,7 @@ namespace {
 int RunHistory(const Arguments& arguments) {
     TMainDataModule module;
     ApplyWaitOption(arguments, module);
-    if (!module.OpenProject(arguments.At(0)))
-        throw std::runtime_error("Не удалось открыть проект! " + module.LastError());
+    if (!module.OpenProject(arguments.At(0))) throw std::runtime_error(OpenRefusalLine(module.LastError()));
     std::optional<std::int64_t> pk;
     if (arguments.Positional().size() > 1) pk = ParseInteger(arguments.At(1), "PK");
     const std::vector<MeasureAmendment> entries = module.History().Entries(pk);

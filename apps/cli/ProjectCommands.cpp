@@ -21,6 +21,7 @@
 #include "core/MeasureJson.h"
 #include "report/LocaleFormat.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/RefusalWords.h"
 #include "storage/TextExport.h"
 
 namespace zemvalkorta::cli {
@@ -28,7 +29,7 @@ namespace zemvalkorta::cli {
 namespace {
 
 void OpenOrFail(TMainDataModule& module, const std::string& path) {
-    if (!module.OpenProject(path)) throw std::runtime_error("Не удалось открыть проект! " + module.LastError());
+    if (!module.OpenProject(path)) throw std::runtime_error(OpenRefusalLine(module.LastError()));
 }
 
 void SaveProject(TMainDataModule& module) {

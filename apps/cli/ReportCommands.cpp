@@ -14,6 +14,7 @@
 #include "report/ReportBuilder.h"
 #include "report/ReportRenderer.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/RefusalWords.h"
 
 namespace zemvalkorta::cli {
 
@@ -45,7 +46,7 @@ int RunReport(const Arguments& arguments) {
     ApplyLocaleFormatSettings();
     TMainDataModule module;
     ApplyWaitOption(arguments, module);
-    if (!module.OpenProject(project)) throw std::runtime_error(project + ": " + module.LastError());
+    if (!module.OpenProject(project)) throw std::runtime_error(project + ": " + OpenRefusalLine(module.LastError()));
     if (current && !module.ResultDataSet().Locate(MeasureResultTablePk, FieldValue{key}))
         throw std::runtime_error(project + ": no measurement with key " + *current);
 

@@ -120,7 +120,9 @@ TEST_F(ProjectCliTest, EveryCommandRefusesAFileThatIsNotAProject) {
           "set " + foreign + " 1 --concrete 1", "delete " + foreign + " 1", "export " + foreign + " 1 x.txt"}) {
         CliResult result = Run(command);
         EXPECT_NE(result.Status, 0) << command;
-        EXPECT_THAT(result.Output, HasSubstr("Не удалось открыть проект!")) << command;
+        EXPECT_THAT(result.Output,
+                    HasSubstr("Не удалось открыть проект! Файл не является проектом этой программы или повреждён."))
+            << command;
         EXPECT_EQ(std::count(result.Output.begin(), result.Output.end(), '\n'), 1) << command;
     }
     EXPECT_EQ(ReadFileBytes(foreign), "just text");
@@ -151,6 +153,7 @@ TEST_F(ProjectCliTest, ReadOnlyProjectFileIsRefusedAndLeftAsItWas) {
         CliResult result = Run(command, runAs);
         EXPECT_NE(result.Status, 0) << command;
         EXPECT_THAT(result.Output, HasSubstr("Не удалось открыть проект!")) << command;
+        EXPECT_THAT(result.Output, HasSubstr("Нет права на запись в файл проекта или его папку.")) << command;
         EXPECT_THAT(result.Output, HasSubstr("read-write access")) << command;
     }
     EXPECT_EQ(ReadFileBytes(project_), before);

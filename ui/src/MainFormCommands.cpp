@@ -16,6 +16,7 @@
 
 #include "device/USB.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/RefusalWords.h"
 #include "ui/AboutForm.h"
 #include "ui/BlobTextEdit.h"
 #include "ui/CommandErrors.h"
@@ -146,8 +147,13 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     QApplication::restoreOverrideCursor();
     if (!opened) {
         SetProjectName(QString());
-        ShowMessage(this, QStringLiteral("Не удалось открыть проект!"), MessageIcon::Error, MessageButtons::Ok,
-                    ApplicationTitle, QString::fromStdString(data_.LastError()));
+        // The reason in plain words under the Part's text; the engine's own behind "details".
+        const std::string& refusal = data_.LastError();
+        const std::string words = RefusalInPlainWords(refusal);
+        ShowMessage(this,
+                    QStringLiteral("Не удалось открыть проект!") +
+                        (words.empty() ? QString() : QStringLiteral("\n") + QString::fromStdString(words)),
+                    MessageIcon::Error, MessageButtons::Ok, ApplicationTitle, QString::fromStdString(refusal));
     }
     return opened;
 }
