@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/MeasureJson.h"
 #include "report/LocaleFormat.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/ProjectProbe.h"
 #include "storage/TextExport.h"
 
 namespace zemvalkorta::cli {
@@ -60,7 +62,11 @@ int RunCreate(const Arguments& arguments) {
     if (error) throw std::runtime_error("Не удалось создать проект! " + error.message());
     TMainDataModule module;
     if (!module.CreateProject(path)) throw std::runtime_error("Не удалось создать проект! " + module.LastError());
-    OpenOrFail(module, path);
+    if (!module.OpenProject(path)) {
+        // An empty project that cannot be opened right after it was made is of no use: nothing is left behind.
+        if (!IsServerPath(path)) std::filesystem::remove(path, error);
+        throw std::runtime_error("Не удалось открыть проект! " + module.LastError());
+    }
     return ExitSuccess;
 }
 

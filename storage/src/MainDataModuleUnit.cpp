@@ -232,9 +232,13 @@ bool TMainDataModule::ExecuteSQL(const std::string& statement) {
 bool TMainDataModule::CreateProject(const std::string& path) {
     lastError_.clear();
     if (IsProjectOpen()) CloseProject();
+    std::error_code ignored;
+    const bool existed = IsServerPath(path) || std::filesystem::exists(path, ignored);
     try {
         session_->CreateDatabase("CREATE DATABASE " + QuotedLiteral(path) + " " + CreationParameters(), 3);
     } catch (const DatabaseError& error) {
+        // The engine leaves a file it could not finish (a full disk) behind.
+        if (!existed) std::filesystem::remove(path, ignored);
         lastError_ = error.what();
         return false;
     }
@@ -250,7 +254,9 @@ bool TMainDataModule::CreateProject(const std::string& path) {
         history_->CreateTables();
         session_->Detach();
     } catch (...) {
-        session_->Abandon();
+        // A file without its whole schema can never be opened: a refused
+        // create leaves nothing behind.
+        if (!session_->DropDatabase() && !IsServerPath(path)) std::filesystem::remove(path, ignored);
         throw;
     }
     if (probeTimeLimit_.count() > 0 && !IsServerPath(path)) RememberCleanlyClosed(path);

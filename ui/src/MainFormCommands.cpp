@@ -16,6 +16,7 @@
 
 #include "device/USB.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/ProjectProbe.h"
 #include "ui/AboutForm.h"
 #include "ui/BlobTextEdit.h"
 #include "ui/CommandErrors.h"
@@ -169,7 +170,11 @@ void TMainForm::CreateNewProjectActionExecute() {
         ShowMessage(this, QStringLiteral("Не удалось создать проект!"), MessageIcon::Error);
         return;
     }
-    if (!OpenProjectFile(path)) return;
+    if (!OpenProjectFile(path)) {
+        // An empty project that cannot be opened right after it was made is of no use: nothing is left behind.
+        if (!IsServerPath(QFile::encodeName(path).toStdString())) QFile::remove(path);
+        return;
+    }
     ShowOpenedProject(path);
 }
 

@@ -65,7 +65,7 @@ public:
 
     // Replaces nothing: the caller deletes an existing file first. Returns
     // false when the file cannot be created; a failing schema statement
-    // throws DatabaseError and leaves no connection behind.
+    // throws DatabaseError and leaves neither a connection nor the file behind.
     bool CreateProject(const std::string& path);
     // False for anything that is not a project of this data version; the
     // refused file is not written to. LastError() tells why.
