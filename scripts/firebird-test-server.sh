@@ -29,5 +29,7 @@ if [ ! -e "$root/security3.fdb" ]; then
   echo "create user SYSDBA password '$password' using plugin Srp; commit;" |
     isql-fb -q -user SYSDBA "$root/security3.fdb" >/dev/null
 fi
-"$server" > "$root/server.log" 2>&1 &
+# The server turns the database paths it is given into its locale's
+# character set: in the C locale no path with a Russian letter would do.
+LC_ALL=C.UTF-8 "$server" > "$root/server.log" 2>&1 &
 echo $!

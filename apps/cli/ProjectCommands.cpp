@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/MeasureJson.h"
 #include "report/LocaleFormat.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/ProjectProbe.h"
 #include "storage/RefusalWords.h"
 #include "storage/TextExport.h"
 
@@ -60,7 +62,12 @@ int RunCreate(const Arguments& arguments) {
     TMainDataModule module;
     ApplyWaitOption(arguments, module);
     if (!module.CreateProject(path, true)) throw std::runtime_error("Не удалось создать проект! " + module.LastError());
-    OpenOrFail(module, path);
+    if (!module.OpenProject(path)) {
+        // An empty project that cannot be opened right after it was made is of no use: nothing is left behind.
+        std::error_code ignored;
+        if (!IsServerPath(path)) std::filesystem::remove(path, ignored);
+        throw std::runtime_error(OpenRefusalLine(module.LastError()));
+    }
     return ExitSuccess;
 }
 

@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,30 @@ Firebird::IMaster* Master() {
     }();
     return master;
 }
+
+// The engine and its client turn a database file name into "the system's
+// character set", and they learn which one that is once, from the locale in
+// force when they first convert a name. In the C locale (LANG=C, or any
+// program that never calls setlocale, as the probe and the command line)
+// that is ASCII, and every name with a letter beyond it ("~/Документы")
+// would be refused for good. File names here are UTF-8, whatever the locale
+// says about the terminal: every call that names a file runs with a UTF-8
+// locale on this thread only, so the conversions are UTF-8 to UTF-8.
+class Utf8FileNames {
+public:
+    Utf8FileNames() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8);
+    }
+    ~Utf8FileNames() {
+        if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
+    }
+    Utf8FileNames(const Utf8FileNames&) = delete;
+    Utf8FileNames& operator=(const Utf8FileNames&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
 
 std::string Describe(IStatus* status) {
     char buffer[2048];
@@ -335,6 +360,7 @@ FirebirdSession::~FirebirdSession() {
 void FirebirdSession::CreateDatabase(const std::string& statement, int dialect) {
     if (IsAttached()) throw DatabaseError("Already connected");
     impl_->Guard([&] {
+        const Utf8FileNames utf8;
         FB_BOOLEAN isCreate = 0;
         impl_->attachment = impl_->master->getUtilInterface()->executeCreateDatabase(
             &impl_->status, static_cast<unsigned>(statement.size()), statement.c_str(), static_cast<unsigned>(dialect),
@@ -353,9 +379,12 @@ void FirebirdSession::Attach(const ConnectionParameters& parameters) {
             builder->insertString(&impl_->status, isc_dpb_password, parameters.Password.c_str());
             builder->insertString(&impl_->status, isc_dpb_lc_ctype, parameters.CharacterSet.c_str());
             builder->insertInt(&impl_->status, isc_dpb_sql_dialect, parameters.Dialect);
+            // The path goes to the engine as it is, not through the locale's character set.
+            builder->insertTag(&impl_->status, isc_dpb_utf8_filename);
             if (parameters.WithoutGarbageCollection) builder->insertTag(&impl_->status, isc_dpb_no_garbage_collect);
             auto* provider = impl_->master->getDispatcher();
             try {
+                const Utf8FileNames utf8;
                 impl_->attachment = provider->attachDatabase(&impl_->status, parameters.Path.c_str(),
                                                              builder->getBufferLength(&impl_->status),
                                                              builder->getBuffer(&impl_->status));
@@ -413,6 +442,26 @@ bool FirebirdSession::Abandon() noexcept {
     }
     quiet.dispose();
     return clean;
+}
+
+bool FirebirdSession::DropDatabase() noexcept {
+    if (impl_->attachment == nullptr) return false;
+    Firebird::CheckStatusWrapper quiet(impl_->master->getStatus());
+    impl_->ReleaseStatements();
+    if (impl_->transaction != nullptr) {
+        impl_->transaction->rollback(&quiet);
+        if (quiet.getState() & IStatus::STATE_ERRORS) impl_->transaction->release();
+        impl_->transaction = nullptr;
+    }
+    quiet.init();
+    impl_->attachment->dropDatabase(&quiet);
+    const bool dropped = (quiet.getState() & IStatus::STATE_ERRORS) == 0;
+    quiet.dispose();
+    if (dropped)
+        impl_->attachment = nullptr;
+    else
+        Abandon();
+    return dropped;
 }
 
 bool FirebirdSession::IsAttached() const { return impl_->attachment != nullptr; }

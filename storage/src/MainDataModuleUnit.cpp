@@ -243,6 +243,7 @@ bool TMainDataModule::CreateProject(const std::string& path, bool replace) {
     if (!TakeProjectLock(path)) return false;
     // Given up once the new file is detached from, also by an exception.
     const ProjectLock creating = std::move(projectLock_);
+    std::error_code ignored;
     if (replace && !IsServerPath(path)) {
         std::error_code error;
         std::filesystem::remove(path, error);
@@ -251,9 +252,12 @@ bool TMainDataModule::CreateProject(const std::string& path, bool replace) {
             return false;
         }
     }
+    const bool existed = IsServerPath(path) || std::filesystem::exists(path, ignored);
     try {
         session_->CreateDatabase("CREATE DATABASE " + QuotedLiteral(path) + " " + CreationParameters(), 3);
     } catch (const DatabaseError& error) {
+        // The engine leaves a file it could not finish (a full disk) behind.
+        if (!existed) std::filesystem::remove(path, ignored);
         lastError_ = error.what();
         return false;
     }
@@ -269,7 +273,9 @@ bool TMainDataModule::CreateProject(const std::string& path, bool replace) {
         history_->CreateTables();
         session_->Detach();
     } catch (...) {
-        session_->Abandon();
+        // A file without its whole schema can never be opened: a refused
+        // create leaves nothing behind.
+        if (!session_->DropDatabase() && !IsServerPath(path)) std::filesystem::remove(path, ignored);
         throw;
     }
     if (probeTimeLimit_.count() > 0 && !IsServerPath(path)) RememberCleanlyClosed(path);

@@ -279,6 +279,24 @@ TEST_F(SharedProject, CreateDownloadAndReopenThroughTheServer) {
     EXPECT_GT(measure.PointCount, 0);
 }
 
+// A shared folder named in Russian, a project name with a blank and "№":
+// the path reaches the server as it was typed.
+TEST_F(SharedProject, RussianFolderAndFileNamesThroughTheServer) {
+    std::filesystem::create_directory(FirebirdServer::Root / "Проекты №3");
+    const std::string path = FirebirdServer::Path("Проекты №3/проба 1.fdb");
+    {
+        TMainDataModule module;
+        ASSERT_TRUE(module.CreateProject(path)) << module.LastError();
+        ASSERT_TRUE(module.OpenProject(path)) << module.LastError();
+        EXPECT_EQ(StoreDownloadedMeasures(module, Download(2)), 2);
+        module.SaveChanges();
+    }
+    TMainDataModule again;
+    ASSERT_TRUE(again.OpenProject(path)) << again.LastError();
+    EXPECT_EQ(again.GetRecordCount(), 2);
+    EXPECT_TRUE(std::filesystem::exists(FirebirdServer::Root / "Проекты №3" / "проба 1.fdb"));
+}
+
 // A second workstation saving a row that another one is writing at that
 // moment is told so at once (the transaction does not wait), keeps its
 // changes for a later save and spoils nothing of the first one's.

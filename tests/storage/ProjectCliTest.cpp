@@ -112,6 +112,34 @@ TEST_F(ProjectCliTest, DownloadEditExportAndDeleteThroughTheProject) {
     EXPECT_NE(Run("show " + project_ + " 1 --json").Status, 0);
 }
 
+// Folders and files named in Russian, with blanks and "№", in every locale a
+// desktop or a script may run the commands in; each command opens the
+// project through the check process, which inherits that locale.
+TEST_F(ProjectCliTest, RussianFolderAndFileNamesWorkForEveryCommandInEveryLocale) {
+    for (const std::string locale : {"C", "C.UTF-8", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::string prefix = "env -u LANG -u LC_CTYPE LC_ALL=" + locale + " ";
+        const std::filesystem::path folder = folder_ / ("Документы №1 " + locale);
+        std::filesystem::create_directory(folder);
+        const std::string project = "'" + (folder / "проба 1.fdb").string() + "'";
+        CliResult created = Run("create " + project, prefix);
+        ASSERT_EQ(created.Status, 0) << created.Output;
+        ASSERT_EQ(Run("add-image " + project + " " + image_, prefix).Status, 0);
+        ASSERT_EQ(Run("set " + project + " 1 --comment 'проба №1' --operator 'Иванов'", prefix).Status, 0);
+        EXPECT_THAT(Run("info " + project + " --json", prefix).Output, HasSubstr("\"RowCount\": 1"));
+        EXPECT_THAT(Run("history " + project + " 1 --json", prefix).Output, HasSubstr("Иванов"));
+
+        const std::filesystem::path exported = folder / "экспорт №1.txt";
+        ASSERT_EQ(Run("export " + project + " 1 '" + exported.string() + "'", prefix).Status, 0);
+        EXPECT_GT(std::filesystem::file_size(exported), 0u);
+        const std::filesystem::path report = folder / "отчёт №1.pdf";
+        CliResult reported = Run("report " + project + " --all --pdf '" + report.string() + "'", prefix);
+        EXPECT_EQ(reported.Status, 0) << reported.Output;
+        EXPECT_TRUE(std::filesystem::exists(report));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+    }
+}
+
 TEST_F(ProjectCliTest, EveryCommandRefusesAFileThatIsNotAProject) {
     std::string foreign = (folder_ / "notes.fdb").string();
     std::ofstream(foreign) << "just text";

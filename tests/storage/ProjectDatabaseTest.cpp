@@ -51,6 +51,24 @@ TEST_F(ProjectTest, PathWithQuoteCreatesExactlyThatFile) {
     EXPECT_TRUE(module_.OpenProject(project_.string())) << module_.LastError();
 }
 
+// A Russian desktop keeps its documents in "~/Документы". The names reach
+// the file system as they were given, also in the C locale, in which this
+// test and the check process run.
+TEST_F(ProjectTest, RussianFolderAndFileNamesCreateOpenSaveAndReopen) {
+    const auto folder = folder_ / "Документы №2";
+    std::filesystem::create_directory(folder);
+    project_ = folder / "проба 1 №5.fdb";
+    ASSERT_TRUE(module_.CreateProject(project_.string())) << module_.LastError();
+    ASSERT_TRUE(module_.OpenProject(project_.string())) << module_.LastError();
+    module_.ResultDataSet().Append();
+    module_.WriteMeasure(SampleMeasure(1, SampleDate(0)));
+    module_.SaveChanges();
+    Reopen();
+    EXPECT_EQ(module_.GetRecordCount(), 1);
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename().string(), "проба 1 №5.fdb");
+}
+
 TEST_F(ProjectTest, CreateInMissingFolderFailsWithoutThrowing) {
     EXPECT_FALSE(module_.CreateProject((folder_ / "missing" / "x.fdb").string()));
     EXPECT_FALSE(module_.IsProjectOpen());

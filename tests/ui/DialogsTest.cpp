@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
+#include "ui/RefusalLine.h"
 #include "ui/SetChannelPropertiesForm.h"
 #include "ui/SetParamForm.h"
 
@@ -45,6 +46,75 @@ private Q_SLOTS:
         channel.SetDimensions(0, {100, 100, 100});
         check(channel, channel.ApplyButton, channel.XEdit, channel.YEdit);
         check(channel, channel.ApplyButton, channel.PrimaryWeightEdit, channel.SaturatedWeightEdit);
+    }
+
+    // A value the dialog cannot take keeps it open with the text as typed: the line under the fields
+    // names the field and the reason, the field is marked and has the focus. Correcting it takes the
+    // mark away, and the dialog then closes.
+    void RefusedValueKeepsTheDialogOpenAndSaysWhy() {
+        auto refused = [](QDialog& dialog, QWidget* field, QWidget* typedInto, const QString& typed,
+                          const QString& line, RefusalLine* refusal) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            if (auto* edit = qobject_cast<QLineEdit*>(typedInto)) {
+                edit->setFocus();
+                edit->selectAll();
+                if (typed.isEmpty())
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                else
+                    QTest::keyClicks(edit, typed);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(refusal->text(), line);
+            QVERIFY(refusal->isVisible());
+            QCOMPARE(refusal->RefusedField(), field);
+            QCOMPARE(QApplication::focusWidget(), field);
+            if (auto* edit = qobject_cast<QLineEdit*>(typedInto)) QCOMPARE(edit->text(), typed);
+            // The whole line is seen: the dialog grew to hold it if it had to.
+            QVERIFY(refusal->geometry().right() < refusal->parentWidget()->width());
+            QVERIFY(refusal->width() >= refusal->sizeHint().width());
+        };
+
+        TSetParamForm param;
+        param.SetModelEnabled(true);
+        param.SetModelCoefficients({2.5e-3, 1.811e-4, -8.951e-6, 1e-8});
+        param.SetConcreteKind(1);
+        param.SetGeometryKind(0);
+        refused(param, param.CoefficientEdits[0], param.CoefficientEdits[0], QStringLiteral("2,500E-035,5"),
+                QStringLiteral("Коэффициент a0: не число"), param.RefusalLabel);
+        QTest::keyClick(param.CoefficientEdits[0], Qt::Key_Backspace);
+        QCOMPARE(param.RefusalLabel->RefusedField(), nullptr);
+        QCOMPARE(param.RefusalLabel->text(), QString());
+        param.CoefficientEdits[0]->setText(QStringLiteral("2,5E-03"));
+        QTest::keyClick(param.CoefficientEdits[0], Qt::Key_Return);
+        QVERIFY(!param.isVisible());
+        QCOMPARE(param.result(), int(QDialog::Accepted));
+        QCOMPARE(param.GetModelCoefficients()[0], 2.5e-3);
+
+        TSetChannelPropertiesForm channel;
+        channel.SetDimensions(0, {100, 100, 100});
+        channel.SetPrimaryWeight(0);
+        channel.SetSaturatedWeight(2201.3);
+        refused(channel, channel.XEdit, channel.XEdit, QString(), QStringLiteral("Размер x: не число"),
+                channel.RefusalLabel);
+        channel.XEdit->setText(QStringLiteral("100,0"));
+        refused(channel, channel.SaturatedWeightEdit, channel.SaturatedWeightEdit, QStringLiteral("0"),
+                QStringLiteral("Вес насыщенный: должен быть больше нуля"), channel.RefusalLabel);
+        channel.SaturatedWeightEdit->setText(QStringLiteral("2201,3"));
+        channel.SetDimensions(2, {70, 70, 0});
+        refused(channel, channel.YEdit, channel.YEdit, QStringLiteral("0"),
+                QStringLiteral("Размер h: должен быть больше нуля"), channel.RefusalLabel);
+        channel.YEdit->setText(QStringLiteral("70"));
+        // Each size is a number above zero, but the volume they give is beyond any double.
+        refused(channel, channel.XEdit, channel.XEdit, QString(200, QLatin1Char('9')),
+                QStringLiteral("Размеры: объём вне допустимого диапазона"), channel.RefusalLabel);
+        // Only what was typed is checked: an untouched "?" still gives back no mass.
+        channel.XEdit->setText(QStringLiteral("70"));
+        channel.ApplyButton->click();
+        QVERIFY(!channel.isVisible());
+        QCOMPARE(channel.result(), int(QDialog::Accepted));
+        QCOMPARE(channel.GetPrimaryWeight(), 0.0);
     }
 
     // A field shows its value rounded; confirming without touching it must give back the stored value

@@ -294,6 +294,28 @@ private Q_SLOTS:
         QCOMPARE(Form->windowTitle(), QStringLiteral("ZEMVALKORTA-1.0"));
     }
 
+    // "Создать" in a Russian folder with a Russian name opens the new project (the check process runs in the
+    // locale of the tests, C); a new project that cannot be opened after all leaves no file behind.
+    void CreateWithRussianNamesOpensAndARefusedOneLeavesNoFile() {
+        QVERIFY(QDir(Folder.path()).mkdir(QStringLiteral("Документы №1")));
+        const QString path = Folder.filePath(QStringLiteral("Документы №1/проба 1.fdb"));
+        Messages->NextFile = path;
+        Run(Form->CreateNewProjectAction);
+        QVERIFY2(Messages->Shown.isEmpty(), qPrintable(Messages->Shown.value(0).Details));
+        QVERIFY(Data->IsProjectOpen());
+        QVERIFY2(Form->windowTitle().contains(QStringLiteral("проба 1.fdb")), qPrintable(Form->windowTitle()));
+        Run(Form->CloseProjectAction);
+
+        Data->SetFileCheck([](const std::string&, std::chrono::milliseconds) { return std::string("refused"); });
+        const QString refused = Folder.filePath(QStringLiteral("Документы №1/проба 2.fdb"));
+        Messages->NextFile = refused;
+        Run(Form->CreateNewProjectAction);
+        QVERIFY(!Data->IsProjectOpen());
+        QCOMPARE(Messages->Shown.last().Text, QStringLiteral("Не удалось открыть проект!"));
+        QVERIFY(!QFile::exists(refused));
+        QVERIFY(QFile::exists(path));
+    }
+
     void ProjectNamedAtStartIsOpened() {
         const QString path = ProjectPath("named.fdb");
         {

@@ -16,6 +16,7 @@
 
 #include "device/USB.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/ProjectProbe.h"
 #include "storage/RefusalWords.h"
 #include "ui/AboutForm.h"
 #include "ui/BlobTextEdit.h"
@@ -175,7 +176,11 @@ void TMainForm::CreateNewProjectActionExecute() {
                     ApplicationTitle, QString::fromStdString(data_.LastError()));
         return;
     }
-    if (!OpenProjectFile(path)) return;
+    if (!OpenProjectFile(path)) {
+        // An empty project that cannot be opened right after it was made is of no use: nothing is left behind.
+        if (!IsServerPath(QFile::encodeName(path).toStdString())) QFile::remove(path);
+        return;
+    }
     ShowOpenedProject(path);
 }
 

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/EditValueRefusal.h"
 #include "ui/DialogLayout.h"
 #include "ui/LocaleNumbers.h"
+#include "ui/RefusalLine.h"
 
 namespace zemvalkorta {
 namespace {
@@ -82,6 +84,8 @@ TSetChannelPropertiesForm::TSetChannelPropertiesForm(QWidget* parent) : QDialog(
     grid->addWidget(MakeLine(bevel), 5, 0, 1, 2);
     AgeEdit = addField(6, "Возраст", 100);
     grid->setColumnStretch(1, 1);
+    RefusalLabel = new RefusalLine(bevel);
+    grid->addWidget(RefusalLabel, 7, 0, 1, 2);
 
     MakeApplyCancelButtons(this, ApplyButton, CancelButton);
 
@@ -154,5 +158,41 @@ double TSetChannelPropertiesForm::GetSaturatedWeight() {
 void TSetChannelPropertiesForm::SetPatternAge(const QString& age) { AgeEdit->setText(age); }
 
 QString TSetChannelPropertiesForm::GetPatternAge() const { return AgeEdit->text(); }
+
+void TSetChannelPropertiesForm::accept() {
+    if (CheckValues()) QDialog::accept();
+}
+
+bool TSetChannelPropertiesForm::CheckValues() {
+    RefusalLabel->Clear();
+    auto refuse = [this](QLineEdit* field, const QString& name, const std::string& reason) {
+        RefusalLabel->Refuse(field, name, QString::fromStdString(reason));
+        FitDialog(this, QSize(274, 231));
+        return false;
+    };
+    // Only what was typed is checked: a field still showing what it was given hands that back unchanged.
+    auto check = [&](QLineEdit* edit, const QString& shown, const QString& name, auto rule) {
+        if (edit->text() == shown) return true;
+        const std::optional<double> value = ParseLocaleNumber(edit->text());
+        if (!value) return refuse(edit, name, NotANumberReason);
+        if (const std::string reason = rule(*value); !reason.empty()) return refuse(edit, name, reason);
+        return true;
+    };
+    const std::array<QLineEdit*, 3> dimensions{XEdit, YEdit, ZEdit};
+    const std::array<QLabel*, 3> labels{XLabel, YLabel, ZLabel};
+    bool dimensionTyped = false;
+    for (std::size_t i = 0; i < dimensions.size(); ++i) {
+        if (geometryKind_ == 2 && i == 2) continue;  // z is neither shown nor read for a cylinder
+        if (!check(dimensions[i], shownDimensions_[i], QStringLiteral("Размер ") + labels[i]->text(), DimensionRefusal))
+            return false;
+        dimensionTyped = dimensionTyped || dimensions[i]->text() != shownDimensions_[i];
+    }
+    if (dimensionTyped) {
+        if (const std::string reason = VolumeRefusal(geometryKind_, GetDimensions()); !reason.empty())
+            return refuse(XEdit, QStringLiteral("Размеры"), reason);
+    }
+    return check(PrimaryWeightEdit, shownPrimaryWeight_, QStringLiteral("Вес исходный"), MassRefusal) &&
+           check(SaturatedWeightEdit, shownSaturatedWeight_, QStringLiteral("Вес насыщенный"), MassRefusal);
+}
 
 }  // namespace zemvalkorta

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/EditValueRefusal.h"
 #include "ui/CatalogueTexts.h"
 #include "ui/DialogLayout.h"
 #include "ui/LocaleNumbers.h"
+#include "ui/RefusalLine.h"
 
 namespace zemvalkorta {
 
@@ -56,6 +58,8 @@ TSetParamForm::TSetParamForm(QWidget* parent) : QDialog(parent) {
     kinds->addWidget(geometryLabel);
     kinds->addWidget(GeometryComboBox, 1);
     bevelLayout->addLayout(kinds);
+    RefusalLabel = new RefusalLine(bevel);
+    bevelLayout->addWidget(RefusalLabel);
 
     MakeApplyCancelButtons(this, ApplyButton, CancelButton);
     FormCreate();
@@ -111,5 +115,28 @@ void TSetParamForm::SetGeometryKind(std::int32_t code) {
 }
 
 std::int32_t TSetParamForm::GetGeometryKind() const { return GeometryComboBox->currentIndex(); }
+
+void TSetParamForm::accept() {
+    if (CheckValues()) QDialog::accept();
+}
+
+bool TSetParamForm::CheckValues() {
+    RefusalLabel->Clear();
+    auto refuse = [this](QLineEdit* field, const QString& name, const std::string& reason) {
+        RefusalLabel->Refuse(field, name, QString::fromStdString(reason));
+        FitDialog(this, QSize(426, 150));
+        return false;
+    };
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* edit = CoefficientEdits[i];
+        // Fields left as they were shown give back the values they were given.
+        if (!edit->isEnabled() || edit->text() == shownCoefficients_[i]) continue;
+        const QString name = QStringLiteral("Коэффициент a%1").arg(i);
+        const std::optional<double> value = ParseLocaleNumber(edit->text());
+        if (!value) return refuse(edit, name, NotANumberReason);
+        if (const std::string reason = CoefficientRefusal(*value); !reason.empty()) return refuse(edit, name, reason);
+    }
+    return true;
+}
 
 }  // namespace zemvalkorta

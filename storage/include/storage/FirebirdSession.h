@@ -45,6 +45,10 @@ public:
     // rolled back. True when the engine took the rollback and the detach;
     // false when the connection was already broken (it is released anyway).
     bool Abandon() noexcept;
+    // Deletes the attached database with its file, for a file that never
+    // became what it was made for. False when the engine refused; the
+    // connection is dropped then.
+    bool DropDatabase() noexcept;
     bool IsAttached() const;
     // Asks the engine or server whether the connection still works.
     bool Ping() noexcept;

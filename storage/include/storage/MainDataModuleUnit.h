@@ -69,7 +69,8 @@ public:
     // An existing file is removed first with replace (under the project's
     // lock, so never from under another program of ours), else refused.
     // Returns false when the file cannot be created; a failing schema
-    // statement throws DatabaseError and leaves no connection behind.
+    // statement throws DatabaseError and leaves neither a connection nor the
+    // file behind.
     bool CreateProject(const std::string& path, bool replace = false);
     // False for anything that is not a project of this data version; the
     // refused file is not written to. LastError() tells why.

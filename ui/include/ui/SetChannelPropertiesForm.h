@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace zemvalkorta {
 
+class RefusalLine;
+
 class TSetChannelPropertiesForm : public QDialog {
     Q_OBJECT
 public:
@@ -42,8 +44,15 @@ public:
     QLineEdit* AgeEdit;
     QPushButton* ApplyButton;
     QPushButton* CancelButton;
+    RefusalLine* RefusalLabel;
+
+    // "Применить" and Enter close the dialog only when every value can be taken.
+    void accept() override;
 
 private:
+    // Shows the first value that cannot be taken; false when there is one.
+    bool CheckValues();
+
     int channelNumber_ = 0;
     std::int32_t geometryKind_ = 0;
     Dimensions rememberedDimensions_{};

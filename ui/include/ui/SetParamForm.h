@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace zemvalkorta {
 
+class RefusalLine;
+
 class TSetParamForm : public QDialog {
     Q_OBJECT
 public:
@@ -37,9 +39,15 @@ public:
     QComboBox* GeometryComboBox;
     QPushButton* ApplyButton;
     QPushButton* CancelButton;
+    RefusalLine* RefusalLabel;
+
+    // "Применить" and Enter close the dialog only when every value can be taken.
+    void accept() override;
 
 private:
     void FormCreate();
+    // Shows the first value that cannot be taken; false when there is one.
+    bool CheckValues();
 
     ModelCoefficientSet rememberedCoefficients_{};
     std::array<QString, 4> shownCoefficients_{};  // the texts SetModelCoefficients put into the fields
