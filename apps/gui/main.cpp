@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "report/LocaleFormat.h"
 #include "storage/MainDataModuleUnit.h"
 #include "ui/Application.h"
+#include "ui/CloseRequests.h"
 #include "ui/MainForm.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SingleInstance.h"
@@ -83,25 +85,24 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         TMainForm mainForm(dataModule);
-        // SIGTERM, SIGINT or SIGHUP is the operator closing the window: the
-        // save question comes when changes are pending. A second one ends the
-        // program at once without saving; the file stays as last saved.
-        int requests = 0;
-        QSocketNotifier requestNotifier(TerminationSignalDescriptor(), QSocketNotifier::Read);
-        requestNotifier.setEnabled(TerminationSignalDescriptor() >= 0);
-        QObject::connect(&requestNotifier, &QSocketNotifier::activated, &mainForm, [&] {
-            const int signal = TakeTerminationSignal();
-            if (signal == 0) return;
-            if (++requests == 1 && QApplication::activeModalWidget() == nullptr) {
-                mainForm.close();
-                return;
-            }
-            if (requests == 1) return;  // a question is open: the operator answers it, or a second signal ends
+        // SIGTERM, SIGINT or SIGHUP is the operator closing the window (CloseRequests.h).
+        // A second one ends the program at once without saving; the file stays as last saved.
+        CloseRequests requests(mainForm, [&dataModule](int signal) {
             dataModule.CloseProject();
             std::_Exit(128 + signal);
         });
+        QSocketNotifier requestNotifier(TerminationSignalDescriptor(), QSocketNotifier::Read);
+        requestNotifier.setEnabled(TerminationSignalDescriptor() >= 0);
+        QObject::connect(&requestNotifier, &QSocketNotifier::activated, &mainForm, [&requests] {
+            if (const int signal = TakeTerminationSignal(); signal != 0) requests.Request(signal);
+        });
         mainForm.show();
-        if (parsed.Project) mainForm.OpenProjectAtStart(QString::fromStdString(*parsed.Project));
+        // From inside the event loop, so that a close during the open ends the loop that the program runs.
+        if (parsed.Project)
+            QMetaObject::invokeMethod(
+                &mainForm,
+                [&mainForm, path = QString::fromStdString(*parsed.Project)] { mainForm.OpenProjectAtStart(path); },
+                Qt::QueuedConnection);
         exitCode = Application::exec();
     }
     return exitCode;

@@ -1,6 +1,7 @@
 #include "storage/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,77 @@ std::optional<std::string> SectionName(const std::string& line) {
 }
 
 bool IsSectionLine(const std::string& line) { return SectionName(line).has_value(); }
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The file that a save replaces: the settings file itself, or the file at the
+// end of its chain of symbolic links, so that the links stay in place.
+std::filesystem::path ReplacedFile(const std::filesystem::path& path) {
+    constexpr int LinkLimit = 40;  // the kernel's own limit; a longer chain fails when opened
+    std::filesystem::path file = path;
+    for (int hop = 0; hop < LinkLimit; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(file, error)) break;
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error) break;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return file;
+}
+
+// Holds the lock of a file that writers replace by renaming a new one over
+// it: a lock won on a file that someone has replaced meanwhile guards nothing,
+// so it is taken again on the file now in its place.
+class ReplacedFileLock {
+public:
+    explicit ReplacedFileLock(const std::filesystem::path& file) {
+        for (;;) {
+            descriptor_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (descriptor_ < 0) return;
+            int locked = 0;
+            do {
+                locked = ::flock(descriptor_, LOCK_EX);
+            } while (locked != 0 && errno == EINTR);
+            // A file system without locks still gets its settings written, unguarded.
+            if (locked != 0) return;
+            struct stat held {};
+            struct stat current {};
+            if (::fstat(descriptor_, &held) == 0 && ::stat(file.c_str(), &current) == 0 &&
+                held.st_dev == current.st_dev && held.st_ino == current.st_ino)
+                return;
+            ::close(descriptor_);
+        }
+    }
+    ~ReplacedFileLock() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    ReplacedFileLock(const ReplacedFileLock&) = delete;
+    ReplacedFileLock& operator=(const ReplacedFileLock&) = delete;
+
+    bool Opened() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_ = -1;
+};
+
+// A rename is only durable once the folder that holds the name is on disk.
+bool SyncFolder(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // EINVAL: a file system that has nothing to sync for a folder.
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    ::close(descriptor);
+    return synced;
+}
 
 }  // namespace
 
@@ -79,14 +151,7 @@ std::optional<std::int32_t> ParseIniInteger(const std::string& raw) {
     return static_cast<std::int32_t>(negative ? -result : result);
 }
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
-    std::ifstream file(path_, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(line);
-    }
-}
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), lines_(ReadLines(path_)) {}
 
 std::optional<std::size_t> IniFile::FindSection(const std::string& section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i)
@@ -126,13 +191,19 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    std::string line = key + "=" + value;
-    const auto sectionLine = FindSection(section);
+    unsaved_.push_back({section, key, value});
+    Apply(unsaved_.back());
+    if (!deferred_) Flush();
+}
+
+void IniFile::Apply(const KeyWrite& write) {
+    std::string line = write.Key + "=" + write.Value;
+    const auto sectionLine = FindSection(write.Section);
     if (!sectionLine) {
         if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + section + "]");
+        lines_.push_back("[" + write.Section + "]");
         lines_.push_back(line);
-    } else if (const auto keyLine = FindKey(*sectionLine, key)) {
+    } else if (const auto keyLine = FindKey(*sectionLine, write.Key)) {
         lines_[*keyLine] = line;
     } else {
         // After the section's last non-blank line, so that a blank separator stays before the next section.
@@ -141,14 +212,12 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
             if (!Trim(lines_[i]).empty()) insertAt = i + 1;
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
     }
-    changed_ = true;
-    if (!deferred_) Flush();
 }
 
 void IniFile::Flush() {
-    if (!changed_) return;
+    if (unsaved_.empty()) return;
     Save();
-    changed_ = false;
+    unsaved_.clear();
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
@@ -159,17 +228,23 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
     WriteString(section, key, value ? "1" : "0");
 }
 
-void IniFile::Save() const {
+void IniFile::Save() {
     const auto fail = [this] { return SettingsError("Не удалось записать файл настроек " + path_.string()); };
+    const std::filesystem::path file = ReplacedFile(path_);
+    const ReplacedFileLock lock(file);
+    if (!lock.Opened()) throw fail();
+    // What other programs wrote since this one read the file stays; only our keys change.
+    lines_ = ReadLines(file);
+    for (const KeyWrite& write : unsaved_) Apply(write);
     std::string text;
     for (const auto& line : lines_) text += line + "\r\n";
-    std::string temporary = path_.string() + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
+    std::string temporary = file.string() + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) throw fail();
     // The new file gets the old one's permissions, or the usual ones of a new file.
     struct stat old {};
     mode_t mode = 0;
-    if (::stat(path_.c_str(), &old) == 0) {
+    if (::stat(file.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -185,10 +260,11 @@ void IniFile::Save() const {
     }
     written = written && ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         throw fail();
     }
+    if (!SyncFolder(file.parent_path())) throw fail();
 }
 
 }  // namespace zemvalkorta

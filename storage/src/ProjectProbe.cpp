@@ -135,6 +135,10 @@ ProbeOutcome ProbeProjectFile(const std::string& probe, const std::string& path,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output.Write(), 1);
     posix_spawn_file_actions_adddup2(&actions, output.Write(), 2);
+    // The engine keeps its lock files, and the project it has open, without
+    // close-on-exec: none of them, nor any other descriptor of ours, goes to
+    // the probe, which would hold them as long as it runs.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const std::string parent = std::to_string(::getpid());
     std::vector<char*> argv{const_cast<char*>(probe.c_str())};
     if (depth == ProbeDepth::Rows) argv.push_back(const_cast<char*>("--rows-only"));

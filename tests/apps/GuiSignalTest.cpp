@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,8 +60,8 @@ protected:
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    // Starts the window on the project and waits until it has attached it.
-    void StartWindow() {
+    // Starts the program on the project.
+    void Start(const std::string& executable) {
         std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen",
                                              "XDG_RUNTIME_DIR=" + (folder_ / "run").string(),
                                              "XDG_CACHE_HOME=" + (folder_ / "cache").string()};
@@ -73,9 +74,14 @@ protected:
         std::vector<char*> envp;
         for (auto& text : environment) envp.push_back(text.data());
         envp.push_back(nullptr);
-        std::string program = ZEMVALKORTA_GUI, path = project_.string();
+        std::string program = executable, path = project_.string();
         char* argv[] = {program.data(), path.data(), nullptr};
         ASSERT_EQ(posix_spawn(&child_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    }
+
+    // Starts the window on the project and waits until it has attached it.
+    void StartWindow() {
+        ASSERT_NO_FATAL_FAILURE(Start(ZEMVALKORTA_GUI));
         const auto until = Clock::now() + std::chrono::seconds(60);
         int status = 0;
         while (!Handles(child_, SIGTERM) && Clock::now() < until) {
@@ -85,6 +91,32 @@ protected:
         ASSERT_TRUE(Handles(child_, SIGTERM)) << "the window never attached its project";
     }
 
+    // The window's child process (the check of the project), waited for; -1 if none came.
+    pid_t WaitForChild() {
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        while (Clock::now() < until) {
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                child_ = -1;
+                return -1;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                std::ifstream stat(entry.path() / "stat");
+                std::string text;
+                if (!std::getline(stat, text)) continue;
+                // pid (name) state ppid ...: the name may hold blanks and parentheses.
+                const auto close = text.rfind(')');
+                if (close == std::string::npos) continue;
+                std::istringstream rest(text.substr(close + 1));
+                char state = 0;
+                pid_t parent = 0;
+                rest >> state >> parent;
+                if (parent == child_) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return -1;
+    }
     std::filesystem::path folder_;
     std::filesystem::path project_;
     pid_t child_ = -1;
@@ -107,6 +139,36 @@ TEST_F(GuiSignalTest, EachTerminationSignalClosesTheWindowWithNothingPending) {
     // The project still opens.
     const std::string info = std::string(ZEMVALKORTA_CLI) + " info '" + project_.string() + "' >/dev/null";
     EXPECT_EQ(std::system(info.c_str()), 0);
+}
+
+// A signal while the project named on the command line is still being
+// checked, just as the check starts and once its progress window is up: the
+// check stops and the program ends at once, so that a new start finds the
+// project and the single-instance lock free.
+TEST_F(GuiSignalTest, SignalDuringTheCheckOfTheProjectEndsTheProgram) {
+    // A copy of the program beside a check that never finishes by itself.
+    const auto bin = folder_ / "bin";
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file(ZEMVALKORTA_GUI, bin / "zemvalkorta");
+    std::ofstream(bin / "zemvalkorta-probe") << "#!/bin/sh\nexec sleep 600\n";
+    std::filesystem::permissions(bin / "zemvalkorta-probe", std::filesystem::perms::owner_all);
+    for (const auto after : {std::chrono::milliseconds(0), std::chrono::milliseconds(1500)}) {
+        SCOPED_TRACE("signal after " + std::to_string(after.count()) + " ms of the check");
+        ASSERT_NO_FATAL_FAILURE(Start((bin / "zemvalkorta").string()));
+        const pid_t check = WaitForChild();
+        ASSERT_GT(check, 0) << "the window did not check its project";
+        std::this_thread::sleep_for(after);
+        kill(child_, SIGTERM);
+        int status = 0;
+        const bool ended = WaitForExit(child_, status, std::chrono::seconds(20));
+        if (kill(check, 0) == 0) {
+            kill(check, SIGKILL);
+            ADD_FAILURE() << "the check outlived the window";
+        }
+        ASSERT_TRUE(ended) << "the window kept running";
+        child_ = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
 
 }  // namespace

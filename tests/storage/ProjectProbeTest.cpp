@@ -1,6 +1,8 @@
 // Project files are opened by a probe process first, so that the engine can
 // crash or hang on a damaged file without taking the program with it.
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,6 +93,22 @@ TEST_F(ProbeTest, CancelledProbeIsKilledAndRefusesTheFile) {
         EXPECT_EQ(cancelled.Error, CheckCancelledText);
     }
     operatorCancels.join();
+}
+
+// The probe gets its standard descriptors and nothing else of ours: not the
+// files the engine keeps open without close-on-exec, the project among them.
+TEST_F(ProbeTest, ProbeInheritsNoDescriptorButItsOwn) {
+    CreateAndOpen("open.fdb");
+    const auto marker = folder_ / "marker";
+    const int inherited = ::open(marker.c_str(), O_RDWR | O_CREAT, 0600);  // without O_CLOEXEC
+    ASSERT_GE(inherited, 0);
+    ProbeOutcome listing =
+        ProbeProjectFile(FakeProbe("for d in /proc/$$/fd/*; do echo \"$d -> $(readlink \"$d\")\"; done; exit 1"),
+                         (folder_ / "other.fdb").string(), 30s);
+    ::close(inherited);
+    EXPECT_THAT(listing.Error, HasSubstr("/fd/0 -> /dev/null"));
+    EXPECT_THAT(listing.Error, ::testing::Not(HasSubstr("marker")));
+    EXPECT_THAT(listing.Error, ::testing::Not(HasSubstr("open.fdb")));
 }
 
 TEST_F(ProbeTest, ServerPathsAreToldFromLocalFiles) {

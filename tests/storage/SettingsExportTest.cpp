@@ -5,7 +5,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
+#include "FolderSyncs.h"
 #include "ProjectFixture.h"
 #include "storage/IniFile.h"
 #include "storage/Settings.h"
@@ -94,6 +97,65 @@ TEST_F(SettingsTest, SingleKeyWriteReachesTheFileAtOnce) {
     EXPECT_EQ(IniFile(file_).ReadInteger("Window", "Width", -1), -1);
     ini.Flush();
     EXPECT_EQ(IniFile(file_).ReadInteger("Window", "Width", -1), 640);
+}
+
+// The rename only survives a crash once the folder holding the name is on disk.
+TEST_F(SettingsTest, SaveSyncsTheFolderOfTheRenamedFile) {
+    ForgetFolderSyncs();
+    SaveSettings(file_, MainSettings{});
+    EXPECT_TRUE(FolderWasSynced(folder_));
+}
+
+// A settings file kept elsewhere and linked into place (dotfiles managed in
+// one folder) stays linked: its target gets the settings, also when it does
+// not exist yet.
+TEST_F(SettingsTest, SymbolicLinkStaysAndItsTargetIsWritten) {
+    const std::filesystem::path kept = folder_ / "kept";
+    std::filesystem::create_directory(kept);
+    std::ofstream(kept / "zemvalkorta.ini", std::ios::binary) << "[Other]\r\nA=1\r\n";
+    std::filesystem::create_symlink("kept/zemvalkorta.ini", file_);
+    MainSettings settings;
+    settings.PenColor = 0x123456;
+    SaveSettings(file_, settings);
+    EXPECT_TRUE(std::filesystem::is_symlink(file_));
+    EXPECT_EQ(LoadSettings(kept / "zemvalkorta.ini").PenColor, 0x123456);
+    EXPECT_EQ(IniFile(kept / "zemvalkorta.ini").ReadString("Other", "A", ""), "1");
+    ForgetFolderSyncs();
+    const std::filesystem::path dangling = folder_ / "linked-ahead.ini";
+    std::filesystem::create_symlink(kept / "new.ini", dangling);
+    IniFile(dangling).WriteInteger("Window", "Left", 5);
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(IniFile(kept / "new.ini").ReadInteger("Window", "Left", -1), 5);
+    EXPECT_TRUE(FolderWasSynced(kept));
+    // No temporary file is left behind in either folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kept), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 3);
+}
+
+// Two windows writing the file at once: each write reads the file afresh
+// under the file's lock, so neither loses the other's keys.
+TEST_F(SettingsTest, WritersAtOnceKeepEachOthersKeys) {
+    constexpr int Writers = 3;
+    constexpr int KeysEach = 40;
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < Writers; ++writer)
+        writers.emplace_back([this, writer] {
+            for (int key = 0; key < KeysEach; ++key)
+                IniFile(file_).WriteInteger("Writer" + std::to_string(writer), "Key" + std::to_string(key), key);
+        });
+    for (std::thread& writer : writers) writer.join();
+    const IniFile written(file_);
+    int lost = 0;
+    for (int writer = 0; writer < Writers; ++writer)
+        for (int key = 0; key < KeysEach; ++key)
+            if (written.ReadInteger("Writer" + std::to_string(writer), "Key" + std::to_string(key), -1) != key) ++lost;
+    EXPECT_EQ(lost, 0);
+    // A writer that read the file before another one wrote keeps the other's keys too.
+    IniFile early(file_);
+    IniFile(file_).WriteString("Operator", "Name", "Ivanova");
+    early.WriteInteger("Window", "Top", 9);
+    EXPECT_EQ(IniFile(file_).ReadString("Operator", "Name", ""), "Ivanova");
+    EXPECT_EQ(IniFile(file_).ReadInteger("Window", "Top", -1), 9);
 }
 
 TEST_F(SettingsTest, HexadecimalBooleansAndByteReduction) {

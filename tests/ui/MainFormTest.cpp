@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <csignal>
 #include <deque>
 
 #include "UiTestSupport.h"
@@ -26,6 +29,7 @@
 #include "storage/Settings.h"
 #include "ui/AboutForm.h"
 #include "ui/BlobTextEdit.h"
+#include "ui/CloseRequests.h"
 #include "ui/Colors.h"
 #include "ui/CommandErrors.h"
 #include "ui/DownloadForm.h"
@@ -332,6 +336,90 @@ private Q_SLOTS:
         QVERIFY(!Data->IsProjectOpen());
         QCOMPARE(Messages->Shown.last().Text, QStringLiteral("Не удалось открыть проект!"));
         QVERIFY(!QFile::exists(ProjectPath("missing.fdb")));
+    }
+
+    // Inside the open of a project, while its file is checked with the event
+    // loop running: the commands are refused, and a close waits for the open
+    // to end (which it may cancel) instead of closing under it.
+    void CommandsWaitAndCloseWaitsWhileAProjectIsBeingOpened() {
+        const QString path = ProjectPath("opening.fdb");
+        {
+            TMainDataModule other;
+            QVERIFY(other.CreateProject(QFile::encodeName(path).toStdString()));
+        }
+        bool openEnabled = true;
+        bool closedInside = true;
+        int dialogsInside = -1;
+        Data->SetFileCheck([&](const std::string&, std::chrono::milliseconds) {
+            QCoreApplication::processEvents();
+            openEnabled = Form->OpenProjectAction->isEnabled();
+            Form->OpenProjectAction->trigger();
+            Form->CreateNewProjectAction->trigger();
+            dialogsInside = Messages->FileDialogsShown;
+            Form->close();
+            closedInside = !Form->isVisible();
+            return std::string();
+        });
+        Messages->NextFile = path;
+        Messages->FileDialogsShown = 0;
+        Run(Form->OpenProjectAction);
+        QVERIFY(!openEnabled);
+        QCOMPARE(dialogsInside, 1);
+        QVERIFY(!closedInside);
+        QVERIFY(Data->IsProjectOpen());
+        QVERIFY(Messages->Shown.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 30000);
+    }
+
+    // Termination requests: a declined close makes the next request ask
+    // again; a request made while a dialog is open waits for it to close.
+    void TerminationRequestsAskEachTimeAndWaitForDialogs() {
+        CreateProject("requests.fdb");
+        Form->MainPageControl->setCurrentWidget(Form->DescriptionPage);
+        Form->DescriptionMemo->setFocus();
+        QTest::keyClicks(Form->DescriptionMemo, QStringLiteral("Series 8"));
+        int endedBy = 0;
+        CloseRequests requests(*Form, [&endedBy](int signal) { endedBy = signal; });
+        const auto questions = [this] {
+            return std::count_if(Messages->Shown.begin(), Messages->Shown.end(), [](const MessageRequest& shown) {
+                return shown.Text.startsWith(QStringLiteral("Сохранить изменеия в проекте"));
+            });
+        };
+        Messages->Answers = {MessageAnswer::Cancel};
+        requests.Request(SIGTERM);
+        QCOMPARE(questions(), 1);
+        QVERIFY(Form->isVisible());
+        // Much later, a single request again: the question, not the end.
+        Messages->Answers = {MessageAnswer::Cancel};
+        requests.Request(SIGTERM);
+        QCOMPARE(questions(), 2);
+        QCOMPARE(endedBy, 0);
+        QVERIFY(Form->isVisible());
+
+        QDialog dialog(Form.get());
+        dialog.setModal(true);
+        bool keptWhileOpen = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            requests.Request(SIGHUP);
+            keptWhileOpen = Form->isVisible() && questions() == 2;
+            dialog.reject();
+        });
+        Messages->Answers = {MessageAnswer::No};
+        dialog.exec();
+        QVERIFY(keptWhileOpen);
+        // The request goes on when the program next waits for events, as its own loop does.
+        QEventLoop waiting;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &waiting, [&] {
+            if (!Form->isVisible()) waiting.quit();
+        });
+        poll.start(20);
+        QTimer::singleShot(30000, &waiting, &QEventLoop::quit);
+        waiting.exec();
+        QVERIFY(!Form->isVisible());
+        QCOMPARE(questions(), 3);
+        QCOMPARE(endedBy, 0);
+        QVERIFY(!Data->IsProjectOpen());
     }
 
     void GridClicksOpenTheRightDialogs() {

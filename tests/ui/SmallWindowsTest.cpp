@@ -45,9 +45,10 @@ private Q_SLOTS:
             }
         });
         canceller.start(50);
+        std::atomic<bool> cancel{false};
         const std::string result =
-            RunCheckWithProgress(nullptr, QStringLiteral("Проверка"), [](const std::atomic<bool>& cancel) {
-                while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            RunCheckWithProgress(nullptr, QStringLiteral("Проверка"), cancel, [](const std::atomic<bool>& stop) {
+                while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 return std::string(CheckCancelledText);
             });
         QCOMPARE(result, std::string(CheckCancelledText));
@@ -63,10 +64,33 @@ private Q_SLOTS:
                 if (qobject_cast<QProgressDialog*>(widget) != nullptr && widget->isVisible()) shown = true;
         });
         watcher.start(5);
-        const std::string result = RunCheckWithProgress(
-            nullptr, QStringLiteral("Проверка"), [](const std::atomic<bool>&) { return std::string("refused"); });
+        std::atomic<bool> cancel{false};
+        const std::string result =
+            RunCheckWithProgress(nullptr, QStringLiteral("Проверка"), cancel,
+                                 [](const std::atomic<bool>&) { return std::string("refused"); });
         QCOMPARE(result, std::string("refused"));
         QVERIFY(!shown);
+    }
+
+    // The progress window comes up after CheckProgressDelay, not after the
+    // progress dialog's own default of four seconds. Told by order, not by a
+    // clock: Qt fires due timers in the order of their deadlines, so a timer
+    // due at two seconds finds the window up however late the loop gets to it.
+    void ProgressWindowComesUpAfterItsDelay() {
+        QVERIFY(CheckProgressDelay < std::chrono::seconds(2));
+        std::atomic<bool> looked{false};
+        bool shownByThen = false;
+        QTimer::singleShot(std::chrono::seconds(2), Qt::PreciseTimer, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(widget) != nullptr && widget->isVisible()) shownByThen = true;
+            looked.store(true);
+        });
+        std::atomic<bool> cancel{false};
+        RunCheckWithProgress(nullptr, QStringLiteral("Проверка"), cancel, [&looked](const std::atomic<bool>&) {
+            while (!looked.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::string();
+        });
+        QVERIFY(shownByThen);
     }
 
     void FileThatIsNoProjectIsRefusedByTheCheck() {
@@ -74,7 +98,8 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         const std::string path = folder.filePath(QStringLiteral("not-a-project.fdb")).toStdString();
         std::ofstream(path, std::ios::binary) << std::string(8192, 'x');
-        QVERIFY(!CheckProjectWithProgress(nullptr, path, std::chrono::seconds(30)).empty());
+        std::atomic<bool> cancel{false};
+        QVERIFY(!CheckProjectWithProgress(nullptr, path, std::chrono::seconds(30), cancel).empty());
     }
 
     void ChannelColoursOutsideTheCountAreRefused() {

@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <exception>
+#include <utility>
 
 #include "device/USB.h"
 #include "storage/MainDataModuleUnit.h"
@@ -35,7 +37,13 @@ ProjectCondition TMainForm::Condition() const {
 }
 
 void TMainForm::UpdateActions() {
-    const ProjectCondition state = Condition();
+    // A command run inside a half-finished open would meet a project that is
+    // neither closed nor open; Exit stays, and waits for the open to end.
+    const bool idle = !openingProject_;
+    for (QAction* action : {CreateNewProjectAction, OpenProjectAction, FrostResistanceTableAction, ScreenShotAction,
+                            ColorsAction, AboutAction})
+        action->setEnabled(idle);
+    const ProjectCondition state = idle ? Condition() : ProjectCondition{};
     SaveProjectAction->setEnabled(state.Open && state.Changed);
     CloseProjectAction->setEnabled(state.Open);
     CancelChangesAction->setEnabled(state.Open && state.Changed);
@@ -143,23 +151,40 @@ void TMainForm::ShowOpenedProject(const QString& fileName) {
 bool TMainForm::OpenProjectFile(const QString& path) {
     // The file is checked in a process of its own first, beside the event
     // loop with a progress window the operator may cancel (see SetFileCheck).
+    openingProject_ = true;
+    checkCancel_.store(false);
+    UpdateActions();  // at once: input queued already is handled during the check
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool opened = data_.OpenProject(QFile::encodeName(path).toStdString());
+    bool opened = false;
+    std::exception_ptr failure;
+    try {
+        opened = data_.OpenProject(QFile::encodeName(path).toStdString());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    openingProject_ = false;
     QApplication::restoreOverrideCursor();
+    UpdateActions();
+    // A close asked for meanwhile comes now, and no message stands in its way.
+    const bool closing = std::exchange(closeAfterOpening_, false);
+    if (closing) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (failure) std::rethrow_exception(failure);
     if (!opened) {
         SetProjectName(QString());
-        // The reason in plain words under the Part's text; the engine's own behind "details".
+        // The reason in plain words under the message; the engine's own behind "details".
         const std::string& refusal = data_.LastError();
         const std::string words = RefusalInPlainWords(refusal);
-        ShowMessage(this,
-                    QStringLiteral("Не удалось открыть проект!") +
-                        (words.empty() ? QString() : QStringLiteral("\n") + QString::fromStdString(words)),
-                    MessageIcon::Error, MessageButtons::Ok, ApplicationTitle, QString::fromStdString(refusal));
+        if (!closing)
+            ShowMessage(this,
+                        QStringLiteral("Не удалось открыть проект!") +
+                            (words.empty() ? QString() : QStringLiteral("\n") + QString::fromStdString(words)),
+                        MessageIcon::Error, MessageButtons::Ok, ApplicationTitle, QString::fromStdString(refusal));
     }
     return opened;
 }
 
 void TMainForm::OpenProjectAtStart(const QString& path) {
+    if (settingsSaved_) return;
     RunCommand(this, [&] {
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (OpenProjectFile(absolute)) ShowOpenedProject(absolute);
@@ -259,6 +284,14 @@ void TMainForm::GraphicTypeActionExecute(int graphicType) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (openingProject_) {
+        // Closing inside the open would close the project it is attaching;
+        // the check is stopped instead, and the window closes once the open has ended.
+        closeAfterOpening_ = true;
+        checkCancel_.store(true);
+        event->ignore();
+        return;
+    }
     if (data_.IsProjectOpen()) {
         // A save that failed keeps the window, and the changes with it, for another try.
         bool mayClose = false;
@@ -269,6 +302,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         });
         if (!mayClose) {
             event->ignore();
+            Q_EMIT CloseDeclined();
             return;
         }
     }

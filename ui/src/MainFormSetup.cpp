@@ -91,7 +91,7 @@ TMainForm::TMainForm(TMainDataModule& dataModule, QString settingsPath, QWidget*
     CreateProjectsDirectory();
     data_.OnShowResult = [this](CachedDataSet&, bool selectFirstChannel) { ShowResult(selectFirstChannel); };
     data_.SetFileCheck([this](const std::string& path, std::chrono::milliseconds limit) {
-        return CheckProjectWithProgress(this, path, limit);
+        return CheckProjectWithProgress(this, path, limit, checkCancel_);
     });
     // A command-line call on the project is over within moments; a program
     // that keeps it is named in the refusal.

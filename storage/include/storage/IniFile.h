@@ -5,7 +5,10 @@
 // new key at the end of its section. Section and key names compare without
 // regard to case. The file is replaced whole: written under a temporary name
 // beside it and renamed over it, so that a crash or a full disk leaves the
-// old file or the new one, never a truncated one.
+// old file or the new one, never a truncated one. A settings file that is a
+// symbolic link stays one: its target is replaced. Several programs may write
+// one file: each write takes the file's lock, reads the file afresh and puts
+// only its own keys into it, so that nobody's keys are lost.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,15 +47,22 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
 private:
+    struct KeyWrite {
+        std::string Section;
+        std::string Key;
+        std::string Value;
+    };
+
     // Line numbers in lines_.
     std::optional<std::size_t> FindSection(const std::string& section) const;
     std::optional<std::size_t> FindKey(std::size_t sectionLine, const std::string& key) const;
-    void Save() const;
+    void Apply(const KeyWrite& write);
+    void Save();
 
     std::filesystem::path path_;
     std::vector<std::string> lines_;
     bool deferred_ = false;
-    bool changed_ = false;
+    std::vector<KeyWrite> unsaved_;  // in the order written, for the file as it is when they are saved
 };
 
 // A whole number as settings files write it: decimal, or hexadecimal after "$" or "0x" (32 bits);

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,8 +54,13 @@ public:
     explicit TMainForm(TMainDataModule& dataModule, QString settingsPath = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Opens the project named on the command line, as the open command would.
+    // Opens the project named on the command line, as the open command would;
+    // nothing once the window has closed.
     void OpenProjectAtStart(const QString& path);
+    // A project is being opened: its file is checked, with the event loop
+    // running. Every command but Exit waits meanwhile, and a close waits for
+    // the open to end, which it hurries by cancelling the check.
+    bool IsOpeningProject() const { return openingProject_; }
 
     // The window's contract with the graph and report code.
     void ShowResult(bool selectFirstChannel);
@@ -142,6 +148,10 @@ public:
     void GridPanelResize();
     void StatusBarResize();
 
+Q_SIGNALS:
+    // The operator kept the window open when asked to save (Cancel), or saving failed.
+    void CloseDeclined();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -197,8 +207,11 @@ private:
     bool tettaStripHasData_ = false;
     std::shared_ptr<ChannelChart> reportChart_;  // shared: the deleter is fixed where it is made
     // The form's established field for the chosen report kind (keeps its name).
-    int ReportScope = 0;  // NOLINT(readability-identifier-naming)
-    bool settingsSaved_ = false;
+    int ReportScope = 0;          // NOLINT(readability-identifier-naming)
+    bool settingsSaved_ = false;  // the window has closed
+    bool openingProject_ = false;
+    bool closeAfterOpening_ = false;
+    std::atomic<bool> checkCancel_{false};  // the running check's "Отмена"
     std::optional<WindowPlacement> storedPlacement_;
     int detailsValueWidth_ = 90;  // the least width of a value column of the specimen grid
 };

@@ -16,12 +16,15 @@ namespace zemvalkorta {
 
 inline constexpr std::chrono::milliseconds CheckProgressDelay{400};
 
-// Runs check on a thread of its own (joined before returning) with a cancel
-// flag that "Отмена" sets, and returns its result.
-std::string RunCheckWithProgress(QWidget* parent, const QString& label,
+// Runs check on a thread of its own (joined before returning) and returns its
+// result. The check is asked to stop through cancel, which "Отмена" sets and
+// the caller may set too; an event loop left early (the program is quitting)
+// sets it as well, so that the wait for the thread is short.
+std::string RunCheckWithProgress(QWidget* parent, const QString& label, std::atomic<bool>& cancel,
                                  const std::function<std::string(const std::atomic<bool>& cancel)>& check);
 
 // CheckBeforeOpening of the file the way TMainDataModule::SetFileCheck wants it.
-std::string CheckProjectWithProgress(QWidget* parent, const std::string& path, std::chrono::milliseconds limit);
+std::string CheckProjectWithProgress(QWidget* parent, const std::string& path, std::chrono::milliseconds limit,
+                                     std::atomic<bool>& cancel);
 
 }  // namespace zemvalkorta
