@@ -18,11 +18,9 @@ namespace zemvalkorta {
 
 namespace {
 
-std::string CreationParameters() {
-    return std::string("USER 'SYSDBA' PASSWORD '") + ProjectPassword +
-           "'\r\n"
-           "PAGE_SIZE = 4096\r\n"
-           "DEFAULT CHARACTER SET ASCII\r\n";
+std::string CreationParameters(int pageSize) {
+    return std::string("USER 'SYSDBA' PASSWORD '") + ProjectPassword + "'\r\nPAGE_SIZE = " + std::to_string(pageSize) +
+           "\r\nDEFAULT CHARACTER SET ASCII\r\n";
 }
 
 const char* const SchemaStatements[] = {
@@ -233,7 +231,8 @@ bool TMainDataModule::CreateProject(const std::string& path) {
     lastError_.clear();
     if (IsProjectOpen()) CloseProject();
     try {
-        session_->CreateDatabase("CREATE DATABASE " + QuotedLiteral(path) + " " + CreationParameters(), 3);
+        session_->CreateDatabase("CREATE DATABASE " + QuotedLiteral(path) + " " + CreationParameters(newFilePageSize_),
+                                 3);
     } catch (const DatabaseError& error) {
         lastError_ = error.what();
         return false;
