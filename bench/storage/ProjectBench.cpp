@@ -166,7 +166,12 @@ StoreFigures MeasureStore(const std::filesystem::path& folder, int count) {
 
 // The first open of a project made before the history of amendments, which
 // gains the history's tables then. Such projects have pages of 4,096 bytes.
-double OlderProjectFirstOpen(const std::filesystem::path& folder) {
+struct OlderOpen {
+    double First = 0;  // ms, gaining the history's tables
+    double Next = 0;   // ms, the open after it
+};
+
+OlderOpen OlderProjectFirstOpen(const std::filesystem::path& folder) {
     const std::filesystem::path project = folder / "older.fdb";
     std::filesystem::remove(project);
     {
@@ -178,11 +183,16 @@ double OlderProjectFirstOpen(const std::filesystem::path& folder) {
         AddRows(older, 0, 3);
         older.CloseProject();
     }
+    OlderOpen took;
     TMainDataModule module;
-    const auto start = Clock::now();
+    auto start = Clock::now();
     if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
-    const double took = Milliseconds(Clock::now() - start);
+    took.First = Milliseconds(Clock::now() - start);
     if (!module.History().IsKept()) throw std::runtime_error("the older project did not gain its history");
+    module.CloseProject();
+    start = Clock::now();
+    if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
+    took.Next = Milliseconds(Clock::now() - start);
     module.CloseProject();
     std::filesystem::remove(project);
     return took;
@@ -211,13 +221,18 @@ int main(int argc, char** argv) {
                 runs.front().Ratio, runs.back().Ratio);
             pass = pass && median.Ratio <= 10;
 
-            std::vector<double> opens;
-            for (int run = 0; run < Runs; ++run) opens.push_back(OlderProjectFirstOpen(project.parent_path()));
+            std::vector<double> opens, nextOpens;
+            for (int run = 0; run < Runs; ++run) {
+                const OlderOpen open = OlderProjectFirstOpen(project.parent_path());
+                opens.push_back(open.First);
+                nextOpens.push_back(open.Next);
+            }
             std::sort(opens.begin(), opens.end());
+            std::sort(nextOpens.begin(), nextOpens.end());
             std::printf(
                 "first open of a project made before the history: %.0f ms (median of %d; %.0f..%.0f; target <= "
-                "300)\n",
-                opens[Runs / 2], Runs, opens.front(), opens.back());
+                "300); the open after it %.0f ms\n",
+                opens[Runs / 2], Runs, opens.front(), opens.back(), nextOpens[Runs / 2]);
             pass = pass && opens[Runs / 2] <= 300;
         }
         if (storeOnly) {
