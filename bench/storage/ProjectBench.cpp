@@ -5,9 +5,14 @@
 //
 // Targets: open <= 300 ms with resident memory growth <= 100 MB, also the
 // first open of a fresh copy with the whole check; ReadMeasure
-// of any row <= 5 ms; 200 new records inserted, processed and saved <= 2 s.
+// of any row <= 5 ms; 200 new records inserted, processed and saved <= 2 s;
+// storing real-size measurements <= 10 times the disk's fsync'd write of the
+// same bytes.
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +22,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/Catalogue.h"
 #include "storage/MainDataModuleUnit.h"
@@ -73,7 +79,7 @@ void AddRows(TMainDataModule& module, int first, int count) {
     module.SaveChanges();
 }
 
-std::filesystem::path CachedProject() {
+std::filesystem::path BenchFolder() {
     std::filesystem::path folder;
     if (const char* cache = std::getenv("ZEMVALKORTA_BENCH_CACHE"))
         folder = cache;
@@ -82,8 +88,15 @@ std::filesystem::path CachedProject() {
     else
         folder = std::filesystem::temp_directory_path() / "zemvalkorta-bench";
     std::filesystem::create_directories(folder);
-    std::filesystem::path project = folder / "large-project.fdb";
-    std::filesystem::path done = folder / "large-project.done";
+    return folder;
+}
+
+std::filesystem::path CachedProject() {
+    const std::filesystem::path folder = BenchFolder();
+    // "-2": made with the page size new files have had since it grew; a
+    // project of the smaller pages would give the figures of older files.
+    std::filesystem::path project = folder / "large-project-2.fdb";
+    std::filesystem::path done = folder / "large-project-2.done";
     if (std::filesystem::exists(done)) return project;
 
     std::cout << "Building " << project << " (once)..." << std::endl;
@@ -100,12 +113,132 @@ std::filesystem::path CachedProject() {
     return project;
 }
 
+struct StoreFigures {
+    double SavePerMeasure = 0;   // ms
+    double WritePerMeasure = 0;  // ms
+    double Ratio = 0;
+};
+
+// Storing real-size measurements in one save against the disk's own pace:
+// the same image bytes written once to a file of the same folder with one
+// fsync, measured right after the save.
+StoreFigures MeasureStore(const std::filesystem::path& folder, int count) {
+    const std::filesystem::path project = folder / "store-ratio.fdb";
+    const std::filesystem::path plain = folder / "store-ratio.bin";
+    std::filesystem::remove(project);
+    StoreFigures figures;
+    {
+        TMainDataModule module;
+        module.SetProbeTimeLimit(std::chrono::milliseconds(0));
+        if (!module.CreateProject(project.string()) || !module.OpenProject(project.string()))
+            throw std::runtime_error("cannot create " + project.string() + ": " + module.LastError());
+        // The first save of a file sets up its pages; what follows is the steady pace.
+        AddRows(module, 100000, 1);
+        TArrayOfMeasureResult measures;
+        for (int number = 0; number < count; ++number) measures.push_back(Measure(100001 + number));
+        StoreDownloadedMeasures(module, measures);
+        std::string images;
+        CachedDataSet& rows = module.ResultDataSet();
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            if (AsInteger(rows.Value(MeasureNumberField)) == 100000) continue;
+            const ByteArray image = rows.BlobBytes(MeasureDataField);
+            images.append(image.begin(), image.end());
+        }
+        auto start = Clock::now();
+        module.SaveChanges();
+        figures.SavePerMeasure = Milliseconds(Clock::now() - start) / count;
+        module.CloseProject();
+
+        start = Clock::now();
+        const int descriptor = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (descriptor < 0) throw std::runtime_error("cannot write " + plain.string());
+        bool written = ::write(descriptor, images.data(), images.size()) == static_cast<ssize_t>(images.size());
+        written = ::fsync(descriptor) == 0 && written;
+        ::close(descriptor);
+        figures.WritePerMeasure = Milliseconds(Clock::now() - start) / count;
+        if (!written) throw std::runtime_error("cannot write " + plain.string());
+    }
+    std::filesystem::remove(project);
+    std::filesystem::remove(plain);
+    figures.Ratio = figures.SavePerMeasure / std::max(figures.WritePerMeasure, 1e-6);
+    return figures;
+}
+
+// The first open of a project made before the history of amendments, which
+// gains the history's tables then. Such projects have pages of 4,096 bytes.
+struct OlderOpen {
+    double First = 0;  // ms, gaining the history's tables
+    double Next = 0;   // ms, the open after it
+};
+
+OlderOpen OlderProjectFirstOpen(const std::filesystem::path& folder) {
+    const std::filesystem::path project = folder / "older.fdb";
+    std::filesystem::remove(project);
+    {
+        TMainDataModule older;
+        older.History().SetEnabled(false);
+        older.SetNewFilePageSize(4096);
+        if (!older.CreateProject(project.string()) || !older.OpenProject(project.string()))
+            throw std::runtime_error("cannot create " + project.string() + ": " + older.LastError());
+        AddRows(older, 0, 3);
+        older.CloseProject();
+    }
+    OlderOpen took;
+    TMainDataModule module;
+    auto start = Clock::now();
+    if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
+    took.First = Milliseconds(Clock::now() - start);
+    if (!module.History().IsKept()) throw std::runtime_error("the older project did not gain its history");
+    module.CloseProject();
+    start = Clock::now();
+    if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
+    took.Next = Milliseconds(Clock::now() - start);
+    module.CloseProject();
+    std::filesystem::remove(project);
+    return took;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
-        std::filesystem::path project = CachedProject();
+        // --store: only the figures of storing and of the older project's
+        // first open, which need no large project.
+        const bool storeOnly = argc > 1 && std::string(argv[1]) == "--store";
+        std::filesystem::path project = storeOnly ? BenchFolder() / "store.fdb" : CachedProject();
         bool pass = true;
+        {
+            constexpr int Stored = 40;
+            constexpr int Runs = 3;
+            std::vector<StoreFigures> runs;
+            for (int run = 0; run < Runs; ++run) runs.push_back(MeasureStore(project.parent_path(), Stored));
+            std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.Ratio < b.Ratio; });
+            const StoreFigures& median = runs[Runs / 2];
+            std::printf(
+                "store %d measurements of %d samples in one save: %.2f ms each, the same bytes written with one fsync "
+                "%.2f ms each, ratio %.1f (median of %d; runs %.1f..%.1f; target <= 10)\n",
+                Stored, PointCount, median.SavePerMeasure, median.WritePerMeasure, median.Ratio, Runs,
+                runs.front().Ratio, runs.back().Ratio);
+            pass = pass && median.Ratio <= 10;
+
+            std::vector<double> opens, nextOpens;
+            for (int run = 0; run < Runs; ++run) {
+                const OlderOpen open = OlderProjectFirstOpen(project.parent_path());
+                opens.push_back(open.First);
+                nextOpens.push_back(open.Next);
+            }
+            std::sort(opens.begin(), opens.end());
+            std::sort(nextOpens.begin(), nextOpens.end());
+            std::printf(
+                "first open of a project made before the history: %.0f ms (median of %d; %.0f..%.0f; target <= "
+                "300); the open after it %.0f ms\n",
+                opens[Runs / 2], Runs, opens.front(), opens.back(), nextOpens[Runs / 2]);
+            pass = pass && opens[Runs / 2] <= 300;
+        }
+        if (storeOnly) {
+            std::printf("%s\n", pass ? "all targets met" : "TARGET MISSED");
+            return pass ? 0 : 1;
+        }
         {
             TMainDataModule module;
             double before = ResidentMegabytes();

@@ -124,20 +124,50 @@ int main(int argc, char** argv) {
             return 1;
         data.ResultDataSet().First();
         form.MainDBGrid->setFocus();
+        // Where a step's time goes: reading the row's record, and showing it.
+        double reading = 0, showing = 0;
+        const auto show = data.OnShowResult;
+        data.OnShowResult = [&](CachedDataSet& rows, bool first) {
+            QElapsedTimer part;
+            part.start();
+            TMeasureResult measure;
+            data.ReadMeasure(measure);
+            reading = double(part.nsecsElapsed()) / 1e6;
+            part.restart();
+            show(rows, first);
+            showing = double(part.nsecsElapsed()) / 1e6;
+        };
         std::vector<double> steps;
+        int slowReads = 0, slowShows = 0, slowRest = 0;
         for (int row = 1; row < data.GetRecordCount(); ++row) {
+            reading = showing = 0;
             QElapsedTimer timer;
             timer.start();
             QTest::keyClick(form.MainDBGrid, Qt::Key_Down);
             QCoreApplication::processEvents();
-            steps.push_back(double(timer.nsecsElapsed()) / 1e6);
+            const double step = double(timer.nsecsElapsed()) / 1e6;
+            steps.push_back(step);
+            if (step > 30.0) {
+                // The read is repeated inside ShowResult; the rest is the list and the event loop.
+                if (reading > step / 3)
+                    ++slowReads;
+                else if (showing - reading > step / 2)
+                    ++slowShows;
+                else
+                    ++slowRest;
+            }
         }
+        data.OnShowResult = show;
         const Figures figures = Summarise(steps);
         std::printf(
             "List step with the arrow key, %d measurements: mean %.2f ms, 99%% %.2f ms, worst %.2f ms, %d steps over "
             "the 30 ms target\n",
             data.GetRecordCount(), figures.Mean, figures.Percentile99, figures.Worst, figures.OverTarget);
         std::printf("Rows walked: %d of %d\n", data.ResultDataSet().RecNo(), data.GetRecordCount());
+        std::printf(
+            "Steps over 30 ms: %d, of them mostly the record's read %d, mostly showing it %d, mostly the list "
+            "and the event loop %d\n",
+            figures.OverTarget, slowReads, slowShows, slowRest);
         instrument->Stop();
     }
     data.CloseProject();

@@ -95,6 +95,10 @@ void CachedDataSet::Open() {
 }
 
 void CachedDataSet::Close() {
+    // Keys drawn ahead belong to this file only.
+    keysAhead_ = 1;
+    nextDrawnKey_ = 0;
+    lastDrawnKey_ = -1;
     if (!IsActive()) return;
     rows_.clear();
     visible_.clear();
@@ -225,6 +229,8 @@ void CachedDataSet::Edit() {
     SetState(DataSetState::Edit);
 }
 
+void CachedDataSet::DrawKeysAhead(int count) { keysAhead_ = std::max(count, 1); }
+
 void CachedDataSet::Append() {
     RequireBrowse("Append");
     if (state_ != DataSetState::Browse) Post();
@@ -233,7 +239,12 @@ void CachedDataSet::Append() {
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (!rows_.empty() && std::holds_alternative<BlobField>(rows_.front().Original[i])) values[i] = BlobField{};
     int key = RequireField(keyField_);
-    values[key] = session_.NextGeneratorValue(generator_);
+    if (nextDrawnKey_ > lastDrawnKey_) {
+        lastDrawnKey_ = session_.NextGeneratorValue(generator_, keysAhead_);
+        nextDrawnKey_ = lastDrawnKey_ - keysAhead_ + 1;
+        keysAhead_ = 1;
+    }
+    values[key] = nextDrawnKey_++;
     rows_.push_back(Row{values, values, RowState::Inserted, 0});
     visible_.push_back(rows_.size() - 1);
     editBuffer_ = values;

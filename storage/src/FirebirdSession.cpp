@@ -594,14 +594,14 @@ BlobId FirebirdSession::WriteBlob(std::span<const std::uint8_t> bytes) {
     });
 }
 
-std::int64_t FirebirdSession::NextGeneratorValue(const std::string& generator) {
+std::int64_t FirebirdSession::NextGeneratorValue(const std::string& generator, std::int64_t step) {
     return impl_->Guard([&] {
         impl_->RequireAttachment();
         auto* own =
             impl_->attachment->startTransaction(&impl_->status, sizeof TransactionParameters, TransactionParameters);
         std::int64_t value = 0;
         try {
-            std::string sql = "SELECT GEN_ID(" + generator + ", 1) FROM RDB$DATABASE";
+            std::string sql = "SELECT GEN_ID(" + generator + ", " + std::to_string(step) + ") FROM RDB$DATABASE";
             auto* statement = impl_->Prepare(sql, own);
             auto* metadata = statement->getOutputMetadata(&impl_->status);
             try {

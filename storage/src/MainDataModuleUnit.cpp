@@ -20,11 +20,9 @@ namespace zemvalkorta {
 
 namespace {
 
-std::string CreationParameters() {
-    return std::string("USER 'SYSDBA' PASSWORD '") + ProjectPassword +
-           "'\r\n"
-           "PAGE_SIZE = 4096\r\n"
-           "DEFAULT CHARACTER SET ASCII\r\n";
+std::string CreationParameters(int pageSize) {
+    return std::string("USER 'SYSDBA' PASSWORD '") + ProjectPassword + "'\r\nPAGE_SIZE = " + std::to_string(pageSize) +
+           "\r\nDEFAULT CHARACTER SET ASCII\r\n";
 }
 
 const char* const SchemaStatements[] = {
@@ -254,7 +252,8 @@ bool TMainDataModule::CreateProject(const std::string& path, bool replace) {
     }
     const bool existed = IsServerPath(path) || std::filesystem::exists(path, ignored);
     try {
-        session_->CreateDatabase("CREATE DATABASE " + QuotedLiteral(path) + " " + CreationParameters(), 3);
+        session_->CreateDatabase("CREATE DATABASE " + QuotedLiteral(path) + " " + CreationParameters(newFilePageSize_),
+                                 3);
     } catch (const DatabaseError& error) {
         // The engine leaves a file it could not finish (a full disk) behind.
         if (!existed) std::filesystem::remove(path, ignored);

@@ -57,6 +57,11 @@ const char* const InsertEntry =
     "  OPERATOR_NAME, ACTION_KIND, CHANGES, MEASURE_DATA)\n"
     "VALUES(GEN_ID(MEASURE_HISTORY_TABLE_GEN, 1), ?, ?, ?, ?, ?, ?, ?)";
 
+const char* const InsertKeyedEntry =
+    "INSERT INTO MEASURE_HISTORY_TABLE(MEASURE_HISTORY_TABLE_PK, MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME,\n"
+    "  OPERATOR_NAME, ACTION_KIND, CHANGES, MEASURE_DATA)\n"
+    "VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+
 const char* const InsertOriginal =
     "INSERT INTO MEASURE_ORIGINAL_TABLE(MEASURE_RESULT_TABLE_PK, STORED_TIME, AS_INSERTED, MEASURE_DATA,\n"
     "  MEASURE_COMMENT)\n"
@@ -77,6 +82,20 @@ const char* const SelectOriginal =
     "SELECT STORED_TIME, AS_INSERTED, MEASURE_DATA, MEASURE_COMMENT FROM MEASURE_ORIGINAL_TABLE\n"
     "WHERE MEASURE_RESULT_TABLE_PK = ?";
 
+// A row inserted under the history and never amended since is its own first
+// stored record, kept from the time of its insert.
+const char* const SelectUnamendedRow =
+    "SELECT h.CHANGE_TIME, r.MEASURE_DATA, r.MEASURE_COMMENT\n"
+    "FROM MEASURE_HISTORY_TABLE h JOIN MEASURE_RESULT_TABLE r\n"
+    "  ON r.MEASURE_RESULT_TABLE_PK = h.MEASURE_RESULT_TABLE_PK\n"
+    "WHERE h.MEASURE_RESULT_TABLE_PK = ? AND h.ACTION_KIND = 'insert'";
+
+const char* const SelectFirstRecordState =
+    "SELECT (SELECT COUNT(*) FROM MEASURE_ORIGINAL_TABLE WHERE MEASURE_RESULT_TABLE_PK = ?),\n"
+    "  (SELECT MIN(CHANGE_TIME) FROM MEASURE_HISTORY_TABLE WHERE MEASURE_RESULT_TABLE_PK = ?\n"
+    "     AND ACTION_KIND = 'insert')\n"
+    "FROM RDB$DATABASE";
+
 std::string TrimRight(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -90,6 +109,14 @@ TimeStamp NowUtc() {
 
 // Assigned blobs are shared, so the same bytes are the same value; stored
 // blobs are the same when their ids are.
+// The bytes of two images as ImageOf gives them.
+bool SameBytes(const FieldValue& left, const FieldValue& right) {
+    const auto* a = std::get_if<BlobField>(&left);
+    const auto* b = std::get_if<BlobField>(&right);
+    if (a == nullptr || b == nullptr || !a->Data || !b->Data) return a == nullptr && b == nullptr;
+    return *a->Data == *b->Data;
+}
+
 bool SameBlob(const FieldValue& left, const FieldValue& right) {
     const auto* a = std::get_if<BlobField>(&left);
     const auto* b = std::get_if<BlobField>(&right);
@@ -126,11 +153,13 @@ std::vector<std::string> MeasureHistory::MissingObjects() {
 
 void MeasureHistory::CreateMissing(const std::vector<std::string>& missing) {
     session_.StartTransaction();
+    // One commit for all: each commit of a change of the schema writes the
+    // system tables' pages anew, synchronously.
     for (const SchemaObject& object : HistorySchema) {
         if (std::find(missing.begin(), missing.end(), object.Name) == missing.end()) continue;
         session_.Execute(object.Statement);
-        session_.CommitRetaining();
     }
+    session_.CommitRetaining();
 }
 
 void MeasureHistory::CreateTables() {
@@ -198,9 +227,18 @@ FieldValue MeasureHistory::ImageOf(const FieldValue& value, std::optional<TMeasu
     return BlobField{std::nullopt, bytes};
 }
 
-bool MeasureHistory::HasOriginal(std::int64_t pk) {
-    return !session_.Select("SELECT 1 FROM MEASURE_ORIGINAL_TABLE WHERE MEASURE_RESULT_TABLE_PK = ?", {pk})
-                .Rows.empty();
+void MeasureHistory::KeepRowAsOriginal(PendingAmendment& entry, const FieldValue& image, const FieldValue& comment) {
+    const QueryResult found = session_.Select(SelectFirstRecordState, {entry.MeasurePk, entry.MeasurePk});
+    const auto& row = found.Rows.at(0);
+    if (AsInteger(row.at(0)) != 0) return;
+    entry.StoresOriginal = true;
+    entry.OriginalImage = image;
+    entry.OriginalComment = comment;
+    // Inserted under the history: the row was still as its insert stored it.
+    // Otherwise a measurement older than the history: what it was before this
+    // first amendment.
+    entry.OriginalAsInserted = !IsNull(row.at(1));
+    if (entry.OriginalAsInserted) entry.OriginalTime = AsTimeStamp(row.at(1));
 }
 
 void MeasureHistory::Collect(CachedDataSet& results) {
@@ -228,55 +266,48 @@ void MeasureHistory::Collect(CachedDataSet& results) {
             entry.OriginalImage = ImageOf(first, firstRecord);
             entry.Changes = DiffMeasures(std::nullopt, firstRecord);
             if (auto note = DiffComment(std::nullopt, CommentOf(current[comment]))) entry.Changes.push_back(*note);
-            entry.StoresOriginal = true;
             entry.OriginalComment = current[comment];
-            pending.push_back(std::move(entry));
-            // Edits made before the first save follow the insert as an edit of their own.
+            // A row stored as it was inserted is its own first stored record
+            // until its first amendment, which keeps a copy of it; one edited
+            // before its first save needs the copy now.
+            PendingAmendment edit;
             if (!SameBlob(first, current[data])) {
                 std::optional<TMeasureResult> now;
-                ImageOf(current[data], now);
-                FieldChanges edits = DiffMeasures(firstRecord, now);
-                if (!edits.empty()) {
-                    PendingAmendment edit;
-                    edit.MeasurePk = pending.back().MeasurePk;
-                    edit.Changes = std::move(edits);
-                    pending.push_back(std::move(edit));
-                }
+                const FieldValue stored = ImageOf(current[data], now);
+                entry.StoresOriginal = !SameBytes(entry.OriginalImage, stored);
+                // Edits made before the first save follow the insert as an edit of their own.
+                edit.MeasurePk = entry.MeasurePk;
+                edit.Changes = DiffMeasures(firstRecord, now);
             }
+            pending.push_back(std::move(entry));
+            if (!edit.Changes.empty()) pending.push_back(std::move(edit));
         } else if (change.State == RowState::Modified) {
             entry.MeasurePk = AsInteger(original[key]);
             const bool sameImage = SameBlob(original[data], current[data]);
             std::optional<TMeasureResult> before, after;
-            FieldValue beforeImage;
+            FieldValue beforeImage, afterImage;
             if (!sameImage) {
                 beforeImage = ImageOf(original[data], before);
-                ImageOf(current[data], after);
+                afterImage = ImageOf(current[data], after);
                 entry.Changes = DiffMeasures(before, after);
             }
             if (!SameBlob(original[comment], current[comment]))
                 if (auto note = DiffComment(CommentOf(original[comment]), CommentOf(current[comment])))
                     entry.Changes.push_back(*note);
-            if (entry.Changes.empty()) continue;
-            if (!HasOriginal(entry.MeasurePk)) {
-                // A measurement older than the history: what it was before this first amendment.
-                if (sameImage) beforeImage = ImageOf(original[data], before);
-                entry.StoresOriginal = true;
-                entry.OriginalAsInserted = false;
-                entry.OriginalImage = beforeImage;
-                entry.OriginalComment = original[comment];
-            }
-            pending.push_back(std::move(entry));
+            // An image rewritten with the same fields is no amendment, but a
+            // row that was its own first stored record no longer is.
+            const bool rewritten = !sameImage && !SameBytes(beforeImage, afterImage);
+            if (entry.Changes.empty() && !rewritten) continue;
+            if (sameImage) beforeImage = ImageOf(original[data], before);
+            KeepRowAsOriginal(entry, beforeImage, original[comment]);
+            entry.WritesEntry = !entry.Changes.empty();
+            if (entry.WritesEntry || entry.StoresOriginal) pending.push_back(std::move(entry));
         } else if (change.State == RowState::Deleted) {
             entry.MeasurePk = AsInteger(original[key]);
             entry.Action = AmendmentAction::Delete;
             std::optional<TMeasureResult> before;
             entry.DeletedImage = ImageOf(original[data], before);
-            if (!HasOriginal(entry.MeasurePk)) {
-                entry.StoresOriginal = true;
-                entry.OriginalAsInserted = false;
-                entry.OriginalImage = entry.DeletedImage;
-                entry.OriginalComment = original[comment];
-            }
+            KeepRowAsOriginal(entry, entry.DeletedImage, original[comment]);
             entry.Changes = DiffMeasures(before, std::nullopt);
             if (auto note = DiffComment(CommentOf(original[comment]), std::nullopt)) entry.Changes.push_back(*note);
             pending.push_back(std::move(entry));
@@ -295,10 +326,21 @@ void MeasureHistory::Collect(CachedDataSet& results) {
 }
 
 void MeasureHistory::WriteEntry(std::optional<std::int64_t> pk, AmendmentAction action, const FieldChanges& changes,
-                                const FieldValue& image, TimeStamp time) {
+                                const FieldValue& image, TimeStamp time, std::optional<std::int64_t> entryKey) {
     const FieldValue key = pk ? FieldValue{*pk} : FieldValue{std::monostate{}};
-    session_.Execute(InsertEntry, {key, time, NullIfEmpty(operator_.Login), NullIfEmpty(operator_.Name),
-                                   std::string(ActionName(action)), NullIfEmpty(EncodeChanges(changes)), image});
+    std::vector<FieldValue> values{key,
+                                   time,
+                                   NullIfEmpty(operator_.Login),
+                                   NullIfEmpty(operator_.Name),
+                                   std::string(ActionName(action)),
+                                   NullIfEmpty(EncodeChanges(changes)),
+                                   image};
+    if (!entryKey) {
+        session_.Execute(InsertEntry, values);
+        return;
+    }
+    values.insert(values.begin(), *entryKey);
+    session_.Execute(InsertKeyedEntry, values);
 }
 
 void MeasureHistory::WriteCollected() {
@@ -307,11 +349,25 @@ void MeasureHistory::WriteCollected() {
     collected_.clear();
     if (!kept_ || amendments.empty()) return;
     const TimeStamp now = NowUtc();
+    // Every change of the generator is written to the file at once, so the
+    // save's entries take their keys in one step.
+    const auto entries = std::count_if(amendments.begin(), amendments.end(),
+                                       [](const PendingAmendment& entry) { return entry.WritesEntry; });
+    std::int64_t entryKey = 0;
+    if (entries > 0)
+        entryKey = AsInteger(session_
+                                 .Select("SELECT GEN_ID(MEASURE_HISTORY_TABLE_GEN, " + std::to_string(entries) +
+                                         ") FROM RDB$DATABASE")
+                                 .Rows.at(0)
+                                 .at(0)) -
+                   entries + 1;
     for (const PendingAmendment& entry : amendments) {
         if (entry.StoresOriginal)
-            session_.Execute(InsertOriginal, {entry.MeasurePk, now, std::int64_t{entry.OriginalAsInserted ? 1 : 0},
-                                              entry.OriginalImage, entry.OriginalComment});
-        WriteEntry(entry.MeasurePk, entry.Action, entry.Changes, entry.DeletedImage, now);
+            session_.Execute(InsertOriginal, {entry.MeasurePk, entry.OriginalTime.value_or(now),
+                                              std::int64_t{entry.OriginalAsInserted ? 1 : 0}, entry.OriginalImage,
+                                              entry.OriginalComment});
+        if (entry.WritesEntry)
+            WriteEntry(entry.MeasurePk, entry.Action, entry.Changes, entry.DeletedImage, now, entryKey++);
     }
 }
 
@@ -353,15 +409,22 @@ std::vector<MeasureAmendment> MeasureHistory::Entries(std::optional<std::int64_t
 
 std::optional<OriginalMeasure> MeasureHistory::Original(std::int64_t pk) {
     if (!kept_) return std::nullopt;
-    const QueryResult found = session_.Select(SelectOriginal, {pk});
-    if (found.Rows.empty()) return std::nullopt;
-    const auto& row = found.Rows.front();
     OriginalMeasure original;
+    QueryResult found = session_.Select(SelectOriginal, {pk});
+    if (!found.Rows.empty()) {
+        const auto& row = found.Rows.front();
+        original.AsInserted = AsInteger(row.at(1)) != 0;
+        found.Rows.front().erase(found.Rows.front().begin() + 1);
+    } else {
+        found = session_.Select(SelectUnamendedRow, {pk});
+        if (found.Rows.empty()) return std::nullopt;
+    }
+    // Stored time, image, comment.
+    const auto& row = found.Rows.front();
     original.StoredUtc = DateTimeFromTimeStamp(AsTimeStamp(row.at(0)));
-    original.AsInserted = AsInteger(row.at(1)) != 0;
-    if (const auto* blob = std::get_if<BlobField>(&row.at(2)); blob != nullptr && blob->Stored)
+    if (const auto* blob = std::get_if<BlobField>(&row.at(1)); blob != nullptr && blob->Stored)
         original.Image = session_.ReadBlob(*blob->Stored);
-    original.Comment = CommentOf(row.at(3));
+    original.Comment = CommentOf(row.at(2));
     return original;
 }
 

@@ -110,8 +110,12 @@ int StoreDownloadedMeasures(TMainDataModule& module, const TArrayOfMeasureResult
             earlierInserts.insert(AsInteger(dataSet.Value(MeasureResultTablePk)));
     }
     try {
-        for (const TMeasureResult& measure : measures)
-            if (module.InsertMeasure(measure) == -1) ++added;
+        for (std::size_t index = 0; index < measures.size(); ++index) {
+            // The keys of the rows still to come are drawn together.
+            dataSet.DrawKeysAhead(static_cast<int>(measures.size() - index));
+            if (module.InsertMeasure(measures[index]) == -1) ++added;
+        }
+        dataSet.DrawKeysAhead(1);
         module.SortMeasures();
         dataSet.Last();
     } catch (...) {

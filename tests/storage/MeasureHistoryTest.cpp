@@ -89,6 +89,16 @@ TEST_F(MeasureHistoryTest, InsertKeepsTheWholeRecordAndWhoAddedIt) {
         EXPECT_EQ(insert.Changes[i].Old, "null");
         EXPECT_EQ(insert.Changes[i].New, expected[i].second);
     }
+    // The image went into the file once: the row, never amended, is its own
+    // first stored record.
+    const std::optional<OriginalMeasure> original = module_.History().Original(pk);
+    ASSERT_TRUE(original.has_value());
+    EXPECT_TRUE(original->AsInserted);
+    EXPECT_EQ(std::string(original->Image.begin(), original->Image.end()), CurrentImage(module_));
+    EXPECT_EQ(original->StoredUtc, insert.TimeUtc);
+    module_.CloseProject();
+    EXPECT_THAT(RunIsql(project_, "SELECT 'originals=' || COUNT(*) FROM MEASURE_ORIGINAL_TABLE;\n"),
+                HasSubstr("originals=0"));
 }
 
 TEST_F(MeasureHistoryTest, EachKindOfEditRecordsOldAndNewValuesAndTheResultsThatFollow) {
@@ -183,6 +193,8 @@ TEST_F(MeasureHistoryTest, ChainOfEditsReplaysFromTheFirstStoredRecordToTheCurre
     std::vector<MeasureAmendment> entries = module_.History().Entries(pk);
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries.front().Action, AmendmentAction::Insert);
+    // Kept at the first edit, as stored at the insert.
+    EXPECT_EQ(original->StoredUtc, entries.front().TimeUtc);
     EXPECT_EQ(entries.back().Login, "lab2");
     for (std::size_t i = 1; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].Action, AmendmentAction::Edit);
@@ -359,7 +371,8 @@ TEST_F(MeasureHistoryTest, SaveFailingHalfWayTakesBackRowsAndEntriesAlike) {
 }
 
 TEST_F(MeasureHistoryTest, EntriesCannotBeChangedOrRemoved) {
-    InsertSaved();
+    const std::int64_t pk = InsertSaved();
+    EditAndSave(pk, [](TMeasureResult& m) { m.PatternPrimaryWeight[1] = 2405; });
     module_.CloseProject();
     std::string output = RunIsql(project_,
                                  "UPDATE MEASURE_HISTORY_TABLE SET OPERATOR_NAME = NULL;\n"
@@ -369,7 +382,7 @@ TEST_F(MeasureHistoryTest, EntriesCannotBeChangedOrRemoved) {
                                  "SELECT 'entries=' || COUNT(*) FROM MEASURE_HISTORY_TABLE;\n"
                                  "SELECT 'originals=' || COUNT(*) FROM MEASURE_ORIGINAL_TABLE;\n");
     EXPECT_THAT(output, HasSubstr("MEASURE_HISTORY_IS_KEPT"));
-    EXPECT_THAT(output, HasSubstr("entries=1"));
+    EXPECT_THAT(output, HasSubstr("entries=2"));
     EXPECT_THAT(output, HasSubstr("originals=1"));
 }
 
@@ -379,6 +392,7 @@ protected:
     void SetUp() override {
         ProjectTest::SetUp();
         module_.History().SetEnabled(false);
+        module_.SetNewFilePageSize(4096);
         CreateAndOpen();
         module_.SetProjectDescription("серия 4");
         for (int number = 1; number <= 3; ++number) module_.InsertMeasure(SampleMeasure(number, SampleDate(number)));
@@ -423,6 +437,9 @@ TEST_F(OlderProjectTest, OpensGainsTheTablesKeepsEverythingAndSaysWhereItsHistor
     EXPECT_THAT(Tables(), HasSubstr("MEASURE_HISTORY_TABLE"));
     EXPECT_THAT(Tables(), HasSubstr("MEASURE_ORIGINAL_TABLE"));
     EXPECT_EQ(RunIsql(project_, "SHOW TABLE MEASURE_RESULT_TABLE;\nSHOW TABLE SYSTEM_TABLE;\n"), columnsBefore);
+
+    // The file keeps its pages of the size it was made with.
+    EXPECT_EQ(PageSizeOf(ReadFileBytes(project_)), 4096u);
 
     // A second open starts nothing again.
     ASSERT_TRUE(module_.OpenProject(project_.string()));

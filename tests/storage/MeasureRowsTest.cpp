@@ -45,6 +45,27 @@ TEST_F(MeasureRowsTest, DuplicatesAreSkippedAndNumbersTellRecordsApart) {
     EXPECT_TRUE(module_.ResultDataSet().Eof());
 }
 
+// A download draws its rows' keys together; the keys it drew and did not use
+// (its duplicates) belong to that file and must not follow the data set into
+// another one, whose generator would give them out again.
+TEST_F(MeasureRowsTest, KeysDrawnAheadStayWithTheirFile) {
+    module_.InsertMeasure(SampleMeasure(1, SampleDate(10)));
+    module_.SaveChanges();
+    const TArrayOfMeasureResult download{SampleMeasure(2, SampleDate(20)), SampleMeasure(1, SampleDate(10)),
+                                         SampleMeasure(3, SampleDate(30))};
+    ASSERT_EQ(StoreDownloadedMeasures(module_, download), 2);
+    module_.SaveChanges();
+    EXPECT_EQ(module_.GetRecordCount(), 3);
+    module_.CloseProject();
+
+    CreateAndOpen("other.fdb");
+    for (int number = 1; number <= 2; ++number) {
+        module_.InsertMeasure(SampleMeasure(number, SampleDate(number)));
+        EXPECT_EQ(AsInteger(module_.ResultDataSet().Value(MeasureResultTablePk)), number);
+    }
+    module_.SaveChanges();
+}
+
 TEST_F(MeasureRowsTest, CancelDropsNewRowsAndLeavesAValidCurrentRow) {
     module_.InsertMeasure(SampleMeasure(1, SampleDate(10)));
     module_.InsertMeasure(SampleMeasure(2, SampleDate(20)));

@@ -25,7 +25,7 @@ TEST_F(ProjectTest, NewProjectHasSchemaAndIdentityAsIsqlSeesThem) {
     EXPECT_THAT(output, HasSubstr("SYSTEM_TABLE_GEN"));
     EXPECT_THAT(output, HasSubstr("CREATE_MEASURE_RESULT_RECORD"));
     EXPECT_THAT(output, HasSubstr("CREATE_SYSTEM_RECORD"));
-    EXPECT_THAT(output, HasSubstr("PAGE_SIZE 4096"));
+    EXPECT_THAT(output, HasSubstr("PAGE_SIZE 16384"));
     EXPECT_THAT(output, HasSubstr("Default Character set: ASCII"));
     EXPECT_THAT(output, HasSubstr("[ZEMVALKORTA-1.0                 ]"));
     EXPECT_THAT(output, HasSubstr("65539"));

@@ -20,8 +20,6 @@
 namespace zemvalkorta::testing {
 namespace {
 
-constexpr std::size_t PageSize = 4096;
-
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -31,10 +29,13 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // it was. Returns how many were refused.
 int OpenWithEachPageDamaged(TMainDataModule& module, const std::filesystem::path& project, const std::string& fresh,
                             std::size_t endPage) {
+    const std::size_t pageSize = PageSizeOf(fresh);
+    EXPECT_GT(pageSize, 0u);
+    if (pageSize == 0) return 0;
     int refused = 0;
-    for (std::size_t page = 1; page < endPage && page * PageSize < fresh.size(); ++page) {
+    for (std::size_t page = 1; page < endPage && page * pageSize < fresh.size(); ++page) {
         std::string damaged = fresh;
-        damaged[page * PageSize] = static_cast<char>(0x2A);
+        damaged[page * pageSize] = static_cast<char>(0x2A);
         WriteFileBytes(project, damaged);
         if (module.OpenProject(project.string())) {
             module.CloseProject();
@@ -48,7 +49,7 @@ int OpenWithEachPageDamaged(TMainDataModule& module, const std::filesystem::path
         EXPECT_EQ(after.size(), damaged.size());
         std::size_t first = 0;
         while (first < std::min(after.size(), damaged.size()) && after[first] == damaged[first]) ++first;
-        EXPECT_EQ(first, after.size()) << "refused file changed at byte " << first << " (page " << first / PageSize
+        EXPECT_EQ(first, after.size()) << "refused file changed at byte " << first << " (page " << first / pageSize
                                        << ")";
     }
     return refused;
@@ -59,7 +60,7 @@ int OpenWithEachPageDamaged(TMainDataModule& module, const std::filesystem::path
 TEST_F(ProjectTest, FileWithDamagedPageIsRefusedByteForByte) {
     ASSERT_TRUE(module_.CreateProject(project_.string()));
     const std::string fresh = ReadFileBytes(project_);
-    EXPECT_GT(OpenWithEachPageDamaged(module_, project_, fresh, fresh.size() / PageSize), 10);
+    EXPECT_GT(OpenWithEachPageDamaged(module_, project_, fresh, fresh.size() / PageSizeOf(fresh)), 10);
     // The undamaged file still opens after all those refusals.
     WriteFileBytes(project_, fresh);
     EXPECT_TRUE(module_.OpenProject(project_.string())) << module_.LastError();
@@ -207,7 +208,7 @@ TEST_F(ProjectTest, EngineFailuresAreToldApartByTheirKind) {
     module_.CloseProject();
 
     const std::filesystem::path text = folder_ / "notes.fdb";
-    WriteFileBytes(text, std::string(3 * PageSize, 'x'));
+    WriteFileBytes(text, std::string(3 * 4096, 'x'));
     const std::filesystem::path missing = folder_ / "missing.fdb";
     for (const std::filesystem::path& path : {text, missing}) {
         SCOPED_TRACE(path.string());

@@ -58,6 +58,12 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
     return bytes.str();
 }
 
+std::size_t PageSizeOf(const std::string& fileBytes) {
+    // Byte 0 is the page type (1 = header); the page size follows the 16-byte page head.
+    if (fileBytes.size() < 18 || fileBytes[0] != 1) return 0;
+    return static_cast<unsigned char>(fileBytes[16]) | std::size_t{static_cast<unsigned char>(fileBytes[17])} << 8;
+}
+
 std::string RunIsql(const std::filesystem::path& database, const std::string& script) {
     auto scriptPath = database.parent_path() / "script.sql";
     std::ofstream(scriptPath) << script;

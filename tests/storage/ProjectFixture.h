@@ -25,6 +25,9 @@ double SampleDate(int seconds);
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+// The page size a database file's header gives (0 when it has no header).
+std::size_t PageSizeOf(const std::string& fileBytes);
+
 // Runs isql-fb on the file with the given script; returns its output.
 std::string RunIsql(const std::filesystem::path& database, const std::string& script);
 

@@ -26,8 +26,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-constexpr std::size_t PageSize = 4096;
-
 class ProbeTest : public ProjectTest {
 protected:
     // A stand-in for the probe program that behaves as the script says.
@@ -152,12 +150,14 @@ TEST_F(ProbeTest, ScrambledPagesNeverTakeTheProgramDown) {
     module_.SetProbeTimeLimit(3s);
     int refused = 0, engineFailed = 0;
     // The first pages hold the system tables; three more from the rows.
-    const std::size_t pages = fresh.size() / PageSize;
+    const std::size_t pageSize = PageSizeOf(fresh);
+    ASSERT_GT(pageSize, 0u);
+    const std::size_t pages = fresh.size() / pageSize;
     for (std::size_t page : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5},
                              std::size_t{6}, std::size_t{7}, pages / 3, pages / 2, pages * 2 / 3}) {
         SCOPED_TRACE("page " + std::to_string(page));
         std::string damaged = fresh;
-        for (std::size_t at = page * PageSize + 16; at < (page + 1) * PageSize; ++at) damaged[at] ^= 0x5A;
+        for (std::size_t at = page * pageSize + 16; at < (page + 1) * pageSize; ++at) damaged[at] ^= 0x5A;
         std::ofstream(project_, std::ios::binary | std::ios::trunc) << damaged;
         if (module_.OpenProject(project_.string())) {
             module_.CloseProject();

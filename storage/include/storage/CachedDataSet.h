@@ -79,6 +79,11 @@ public:
 
     void Edit();
     void Append();  // a new row at the end; its key is drawn at once
+    // The next Append that has no key drawn ahead left draws this many at
+    // once, for the rows appended after it: each draw commits a transaction of
+    // its own, written synchronously. Keys still unused when the data set
+    // closes are never given out, as the key of a cancelled row.
+    void DrawKeysAhead(int count);
     void Post();
     void Cancel();
     void Delete();
@@ -149,6 +154,9 @@ private:
     BoundStatement refresh_, insert_, update_, delete_;
     std::string keyField_;
     std::string generator_;
+    std::int64_t keysAhead_ = 1;
+    std::int64_t nextDrawnKey_ = 0;  // drawn and not given out: nextDrawnKey_..lastDrawnKey_
+    std::int64_t lastDrawnKey_ = -1;
 
     std::vector<std::string> fields_;
     std::vector<Row> rows_;             // deleted rows stay in place until applied

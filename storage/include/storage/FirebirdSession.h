@@ -71,8 +71,9 @@ public:
     BlobId WriteBlob(std::span<const std::uint8_t> bytes);
 
     // Draws a value in a transaction of its own, so that the value is spent
-    // even when the row it was drawn for is cancelled.
-    std::int64_t NextGeneratorValue(const std::string& generator);
+    // even when the row it was drawn for is cancelled. With a step of n, the
+    // n values up to the one returned are drawn at once.
+    std::int64_t NextGeneratorValue(const std::string& generator, std::int64_t step = 1);
 
 private:
     struct Impl;

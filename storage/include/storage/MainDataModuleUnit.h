@@ -72,6 +72,10 @@ public:
     // statement throws DatabaseError and leaves neither a connection nor the
     // file behind.
     bool CreateProject(const std::string& path, bool replace = false);
+    // The page size of the files CreateProject makes from here on (16,384
+    // unless set). Files made with 4,096, as every file before, are what the
+    // tests and benchmarks of older projects set it to.
+    void SetNewFilePageSize(int bytes) { newFilePageSize_ = bytes; }
     // False for anything that is not a project of this data version; the
     // refused file is not written to. LastError() tells why.
     // A local file is first opened by the probe program (ProjectProbe.h);
@@ -184,6 +188,10 @@ private:
     std::map<int, SaveStep> saveSteps_;
     int nextSaveStepId_ = 1;
     std::chrono::milliseconds probeTimeLimit_{std::chrono::seconds(30)};
+    // Under forced writes the engine writes every changed page synchronously,
+    // one page at a time, and a stored image spans pages: the larger the
+    // page, the fewer synchronous writes per measurement.
+    int newFilePageSize_ = 16384;
     FileCheck fileCheck_;
 };
 

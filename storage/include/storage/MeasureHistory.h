@@ -5,8 +5,11 @@
 // stay as they are, so that a program without the history still opens the
 // file and simply ignores them):
 //
-// - MEASURE_ORIGINAL_TABLE: the first stored record of every measurement
-//   (image and comment as they first reached the file), never changed;
+// - MEASURE_ORIGINAL_TABLE: the first stored record of every amended
+//   measurement (image and comment as they first reached the file), never
+//   changed. A measurement inserted under the history and never amended since
+//   is its own first stored record: its copy is written by the save of its
+//   first amendment, so that a download writes every image once;
 // - MEASURE_HISTORY_TABLE: one entry per insert, edit or delete with the UTC
 //   time, the operator, and every changed field with its old and new value
 //   (MeasureChanges.h); a delete keeps the deleted image. An entry without a
@@ -53,8 +56,10 @@ struct PendingAmendment {
     AmendmentAction Action = AmendmentAction::Edit;
     FieldChanges Changes;
     FieldValue DeletedImage;  // the image a delete keeps
+    bool WritesEntry = true;  // false: the save only keeps the row's first stored record
     bool StoresOriginal = false;
     bool OriginalAsInserted = true;
+    std::optional<TimeStamp> OriginalTime;  // when first stored; unset: now
     FieldValue OriginalImage;
     FieldValue OriginalComment;
 };
@@ -99,11 +104,13 @@ public:
 private:
     std::optional<std::string> CommentOf(const FieldValue& value);
     FieldValue ImageOf(const FieldValue& value, std::optional<TMeasureResult>& measure);
-    bool HasOriginal(std::int64_t pk);
+    // Gives the entry the row as it was as its first stored record, unless one is kept already.
+    void KeepRowAsOriginal(PendingAmendment& entry, const FieldValue& image, const FieldValue& comment);
     std::vector<std::string> MissingObjects();
     void CreateMissing(const std::vector<std::string>& missing);
+    // Without an entry key, the entry draws one from the generator.
     void WriteEntry(std::optional<std::int64_t> pk, AmendmentAction action, const FieldChanges& changes,
-                    const FieldValue& image, TimeStamp time);
+                    const FieldValue& image, TimeStamp time, std::optional<std::int64_t> entryKey = std::nullopt);
 
     FirebirdSession& session_;
     bool enabled_ = true;
