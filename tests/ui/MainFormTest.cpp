@@ -289,9 +289,10 @@ private Q_SLOTS:
         Messages->NextFile = path;
         Run(Form->OpenProjectAction);
         QVERIFY(!Data->IsProjectOpen());
-        QCOMPARE(Messages->Shown.last().Text, QStringLiteral("Не удалось открыть проект!"));
+        // The reason in plain words under the message; the engine's behind the box's details button.
+        QCOMPARE(Messages->Shown.last().Text,
+                 QStringLiteral("Не удалось открыть проект!\nФайл не является проектом этой программы или повреждён."));
         QCOMPARE(Messages->Shown.last().Icon, MessageIcon::Error);
-        // The engine's reason waits behind the box's details button.
         QVERIFY2(Messages->Shown.last().Details.contains(QStringLiteral("other.fdb")),
                  qPrintable(Messages->Shown.last().Details));
         QVERIFY(!QApplication::overrideCursor());
@@ -334,7 +335,7 @@ private Q_SLOTS:
         Run(Form->CloseProjectAction);
         Form->OpenProjectAtStart(ProjectPath("missing.fdb"));
         QVERIFY(!Data->IsProjectOpen());
-        QCOMPARE(Messages->Shown.last().Text, QStringLiteral("Не удалось открыть проект!"));
+        QCOMPARE(Messages->Shown.last().Text, QStringLiteral("Не удалось открыть проект!\nФайл проекта не найден."));
         QVERIFY(!QFile::exists(ProjectPath("missing.fdb")));
     }
 
