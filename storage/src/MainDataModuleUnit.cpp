@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "core/MeasureEdits.h"
 #include "core/TextCodec.h"
 #include "storage/CheckedProjects.h"
 #include "storage/ProjectProbe.h"
@@ -460,6 +461,7 @@ std::string TMainDataModule::ProjectDescription() {
 }
 
 void TMainDataModule::SetProjectDescription(const std::string& utf8) {
+    RequireStoredText(utf8, ProjectDescriptionName);
     descriptionDataSet_->Edit();
     descriptionDataSet_->SetValue(ProjectDescriptionField, BlobField::FromBytes([&] {
                                       std::string bytes = Utf8ToCp1251(utf8);
@@ -473,6 +475,7 @@ std::string TMainDataModule::MeasureComment() {
 }
 
 void TMainDataModule::SetMeasureComment(const std::string& utf8) {
+    RequireStoredText(utf8, MeasureCommentName);
     resultDataSet_->Edit();
     std::string bytes = Utf8ToCp1251(utf8);
     resultDataSet_->SetValue(MeasureCommentField, BlobField::FromBytes(ByteArray(bytes.begin(), bytes.end())));
