@@ -1,9 +1,9 @@
 // Every reply of the instrument comes from the fuzzer: each command first
 // takes one byte choosing success or a transfer failure, then as many reply
-// bytes as it asks for (a short reply leaves the rest of the buffer as it
-// was, like the cable does). The download must end with a status, hold
-// plausible records only on success and nothing otherwise; the screen
-// picture is drawn from whatever the display reply held.
+// bytes as it asks for (a short reply fails, as the USB unit makes it do).
+// The download must end with a status, hold plausible records only on
+// success and nothing otherwise; the screen picture is drawn from whatever
+// the display reply held.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -35,7 +35,7 @@ public:
         const std::size_t taken = std::min(reply.size(), size_ - offset_);
         if (taken > 0) std::memcpy(reply.data(), data_ + offset_, taken);
         offset_ += taken;
-        return 0;
+        return taken == reply.size() ? UsbStatusSuccess : UsbStatusShortReply;
     }
 
 private:

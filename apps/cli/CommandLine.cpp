@@ -10,6 +10,7 @@
 
 #include "TerminationSignals.h"
 #include "apps/ProgramOptions.h"
+#include "core/DeviceRecordCheck.h"
 #include "core/MeasureImage.h"
 #include "core/NumberFormat.h"
 
@@ -268,7 +269,7 @@ TMeasureResult ReadMeasureImageFile(const std::filesystem::path& path) {
     const std::vector<std::uint8_t> image = ReadBinaryFile(path);
     if (image.empty()) throw std::runtime_error(path.string() + ": the file is empty");
     try {
-        return DecodeMeasure(image);
+        return DecodeStoredMeasure(image);
     } catch (const ImageError& error) {
         throw std::runtime_error(path.string() + ": not a measurement image: " + error.what());
     }

@@ -15,6 +15,7 @@
 #include "OperatorOption.h"
 #include "WaitOption.h"
 #include "core/Catalogue.h"
+#include "core/DeviceRecordCheck.h"
 #include "core/FrostGraphicScaling.h"
 #include "core/JsonText.h"
 #include "core/MeasureEdits.h"
@@ -139,7 +140,13 @@ int RunShow(const Arguments& arguments) {
             if (!original->AsInserted)
                 std::cerr << "the measurement is older than the history of changes: this is its record when the "
                              "history began\n";
-            PrintRecord(DecodeMeasure(original->Image), original->Comment.value_or(""), arguments);
+            TMeasureResult measure;
+            try {
+                DecodeStoredMeasure(original->Image, measure);
+            } catch (const ImageError& error) {
+                throw ImageError("measurement " + std::to_string(pk) + ", its first stored record: " + error.what());
+            }
+            PrintRecord(measure, original->Comment.value_or(""), arguments);
             return ExitSuccess;
         }
         // A measurement older than the history and never amended since is

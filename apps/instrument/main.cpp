@@ -32,8 +32,9 @@ constexpr char Usage[] =
     "      --full-size          measurements of full length\n"
     "      --pace PACE          full-speed (as the real instrument) or immediate\n"
     "      --fault FAULT        misbehave: wrong-identity, bad-version, bad-header,\n"
-    "                           timeout-at=K, disconnect-at=K or stall-at=K; may be\n"
-    "                           repeated\n";
+    "                           timeout-at=K, disconnect-at=K, stall-at=K,\n"
+    "                           short-reply-at=K or late-reply-at=K (transfer K,\n"
+    "                           counted from 1); may be repeated\n";
 
 std::string HelpText() {
     return Usage + zemvalkorta::apps::StandardOptionsHelp() + "\n" + zemvalkorta::apps::ReportBugsHelp();

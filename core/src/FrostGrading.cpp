@@ -14,7 +14,7 @@ constexpr int LastScannedColumn = FrostBoundaryCount - 3;
 enum class Lookup { Grade, Cycles };
 
 int ScanRow(std::int32_t geometryKind, std::int32_t concreteKind, double tetta, Lookup lookup) {
-    if (std::isnan(tetta) || tetta < 0.0) return -1;
+    if (!std::isfinite(tetta) || tetta < 0.0) return -1;
     const double x = tetta * 1000.0;
     const int row = GradeRow(geometryKind, concreteKind);
     if (row < 0) return -1;

@@ -2,6 +2,7 @@
 // a refused record is left exactly as it came.
 
 #include <bit>
+#include <cmath>
 #include <string>
 
 #include "core/FrostGrading.h"
@@ -44,9 +45,15 @@ void CheckCurves(const TMeasureResult& measure) {
 }
 
 void CheckVolumes(const TMeasureResult& measure) {
-    for (int channel = 0; channel < ChannelCount; ++channel)
-        if (RoleOfChannel(measure, channel) == ChannelRole::Concrete && measure.PatternVolume[channel] == 0.0)
-            throw ProcessingError(ChannelName(channel) + ": specimen volume is zero");
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        if (RoleOfChannel(measure, channel) != ChannelRole::Concrete) continue;
+        const double volume = measure.PatternVolume[channel];
+        if (volume == 0.0) throw ProcessingError(ChannelName(channel) + ": specimen volume is zero");
+        // An infinite volume would give theta 0 and with it the best grade.
+        if (!std::isfinite(volume) || volume < 0.0)
+            throw ProcessingError(ChannelName(channel) + ": specimen volume " + std::to_string(volume) +
+                                  " is not a finite positive number");
+    }
 }
 
 }  // namespace

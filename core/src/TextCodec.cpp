@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace zemvalkorta {
 
@@ -121,6 +122,20 @@ std::string Utf8ToCp1251(std::string_view utf8, char replacement) {
         const long codePoint = NextCodePoint(utf8, position);
         const int byte = codePoint < 0 ? -1 : EncodeCodePoint(static_cast<char32_t>(codePoint));
         result.push_back(byte < 0 ? replacement : static_cast<char>(byte));
+    }
+    return result;
+}
+
+std::string CharactersOutsideCp1251(std::string_view utf8) {
+    std::u32string seen;
+    std::string result;
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const long codePoint = NextCodePoint(utf8, position);
+        const char32_t character = codePoint < 0 ? ReplacementCharacter : static_cast<char32_t>(codePoint);
+        if (EncodeCodePoint(character) >= 0 || seen.find(character) != std::u32string::npos) continue;
+        seen.push_back(character);
+        AppendUtf8(result, character);
     }
     return result;
 }

@@ -1,11 +1,13 @@
 #include "device/DownloadUnit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/Catalogue.h"
+#include "core/DeviceRecordCheck.h"
 #include "core/MeasureEdits.h"
 #include "core/StoredDateTime.h"
 
@@ -148,6 +150,9 @@ std::uint32_t DownloadMeasurements(CommandPort& port, TArrayOfMeasureResult& tar
             if (progress) progress(percent);
         }
         if (StopRequested(stopRequest)) return fail(DownloadStopped);
+        // Nothing of the previous record may pass for this one's.
+        header.fill(0);
+        std::fill(samples.begin(), samples.end(), std::uint8_t{0});
         status = port.UsbCommand(HeaderCommand, {}, header);
         if (status != UsbStatusSuccess) return fail(status);
         if (StopRequested(stopRequest)) return fail(DownloadStopped);
@@ -155,8 +160,11 @@ std::uint32_t DownloadMeasurements(CommandPort& port, TArrayOfMeasureResult& tar
         if (status != UsbStatusSuccess) return fail(status);
         const std::int32_t pointCount = ReadInt32(&header[28]);
         if (pointCount < 0 || pointCount > MaxDevicePointCount) return fail(ImplausibleHeader);
+        TMeasureResult& record = target[static_cast<std::size_t>(i)];
         FillMeasureFromDevice(header, std::span<const std::uint8_t, SampleBlockSize>(samples.data(), SampleBlockSize),
-                              target[static_cast<std::size_t>(i)]);
+                              record);
+        // What a project would refuse to show is not taken into it.
+        if (!DeviceRecordFault(record).empty()) return fail(ImplausibleHeader);
     }
     return UsbStatusSuccess;
 }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "UsbBackends.h"
 
@@ -25,6 +26,11 @@ constexpr std::uint8_t InstrumentInterfaceSubclass = 0xFF;
 constexpr std::uint8_t InstrumentInterfaceProtocol = 0x00;
 constexpr int InstrumentInterface = 0;
 constexpr std::chrono::seconds PollInterval{1};
+// Draining after a failed transfer: a whole number of 64-byte packets, more
+// than the longest reply (51840 bytes), and a short wait for each read.
+constexpr std::size_t DrainChunk = 65536;
+constexpr int DrainRounds = 4;
+constexpr unsigned DrainTimeoutMs = 100;
 
 bool ClassFieldsMatch(libusb_device* device, const libusb_device_descriptor& descriptor) {
     // Composite devices put 0 in the device class; the interface decides then.
@@ -76,6 +82,23 @@ public:
                                                 &count, static_cast<unsigned>(timeout.count()));
         moved = static_cast<std::size_t>(count);
         return result == LIBUSB_SUCCESS ? UsbStatusSuccess : StatusOfLibusbError(result);
+    }
+
+    // A halt cleared on both endpoints resets their data toggles on both
+    // sides and makes the instrument flush what its IN endpoint still holds;
+    // what was already on its way is read and dropped. A device gone meanwhile
+    // fails every transfer from now on, and the poll detaches it.
+    void Reset() override {
+        std::lock_guard lock(transferMutex_);
+        if (libusb_clear_halt(handle_, UsbOutEndpoint) == LIBUSB_ERROR_NO_DEVICE) return;
+        if (libusb_clear_halt(handle_, UsbInEndpoint) == LIBUSB_ERROR_NO_DEVICE) return;
+        std::vector<std::uint8_t> discarded(DrainChunk);
+        for (int round = 0; round < DrainRounds; ++round) {
+            int count = 0;
+            const int result = libusb_bulk_transfer(handle_, UsbInEndpoint, discarded.data(),
+                                                    static_cast<int>(discarded.size()), &count, DrainTimeoutMs);
+            if (count == 0 || (result != LIBUSB_SUCCESS && result != LIBUSB_ERROR_TIMEOUT)) break;
+        }
     }
 
     libusb_device* Device() const { return device_; }

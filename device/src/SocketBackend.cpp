@@ -30,39 +30,43 @@ public:
 
     std::uint32_t BulkWrite(std::span<const std::uint8_t> data, std::chrono::milliseconds timeout) override {
         if (data.size() > UsbMaxPacket) return UsbStatusInvalid;
-        std::unique_lock lock(transferMutex_);
+        std::lock_guard lock(transferMutex_);
         if (socket_ < 0) return UsbStatusNoDevice;
         const auto deadline = CableClock::now() + timeout;
         std::vector<std::uint8_t> frame(5 + data.size());
         frame[0] = CableOutTag;
         PutUint32(&frame[1], static_cast<std::uint32_t>(data.size()));
         std::copy(data.begin(), data.end(), frame.begin() + 5);
-        return Finish(CableWriteAll(socket_, frame, deadline), lock);
+        return Finish(CableWriteAll(socket_, frame, deadline));
     }
 
     std::uint32_t BulkRead(std::span<std::uint8_t> buffer, std::size_t& moved,
                            std::chrono::milliseconds timeout) override {
         moved = 0;
-        std::unique_lock lock(transferMutex_);
+        std::lock_guard lock(transferMutex_);
         if (socket_ < 0) return UsbStatusNoDevice;
         const auto deadline = CableClock::now() + timeout;
         std::uint8_t request[5];
         request[0] = CableInTag;
         PutUint32(&request[1], static_cast<std::uint32_t>(buffer.size()));
         CableResult result = CableWriteAll(socket_, request, deadline);
-        if (result != CableResult::Done) return Finish(result, lock);
+        if (result != CableResult::Done) return Finish(result);
         std::uint8_t length[4];
         result = CableReadAll(socket_, length, deadline);
-        if (result != CableResult::Done) return Finish(result, lock);
+        if (result != CableResult::Done) return Finish(result);
         const std::uint32_t answered = GetUint32(length);
-        if (answered > buffer.size()) {
-            // The rest of the stream can no longer be trusted.
-            Drop(lock);
-            return UsbStatusOverflow;
-        }
+        if (answered > buffer.size()) return UsbStatusOverflow;
         result = CableReadAll(socket_, buffer.first(answered), deadline);
         if (result == CableResult::Done) moved = answered;
-        return Finish(result, lock);
+        return Finish(result);
+    }
+
+    // A stream cannot be put back in step (a late reply may be on its way or
+    // half read), so the connection ends; the next scan attaches the
+    // instrument again if it still listens.
+    void Reset() override {
+        std::unique_lock lock(transferMutex_);
+        Drop(lock);
     }
 
     // Called by the scanner between transfers: an idle device never sends, so
@@ -78,12 +82,8 @@ public:
     }
 
 private:
-    std::uint32_t Finish(CableResult result, std::unique_lock<std::mutex>& lock) {
+    static std::uint32_t Finish(CableResult result) {
         if (result == CableResult::Done) return UsbStatusSuccess;
-        // A late reply must never be read as the answer to a later command,
-        // so any failed transfer ends this connection; the next scan attaches
-        // the instrument again if it still listens.
-        Drop(lock);
         return result == CableResult::TimedOut ? UsbStatusTimeout : UsbStatusIo;
     }
 

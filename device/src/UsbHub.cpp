@@ -74,12 +74,23 @@ std::uint32_t UsbHub::UsbCommand(std::uint32_t code, std::span<const std::uint8_
     std::lock_guard command(commandMutex_);
     const std::shared_ptr<UsbDeviceLink> device = HeldDevice();
     if (!device) return UsbStatusNoDevice;
-    const std::vector<std::uint8_t> packet = BuildCommandPacket(code, parameters);
-    const std::uint32_t written = device->BulkWrite(packet, options_.TransferTimeout);
+    const std::uint32_t status = Transfer(*device, BuildCommandPacket(code, parameters), reply);
+    // The instrument may still answer a command that failed: a time-out, a
+    // reply cut short. The link is reset before the next command, which
+    // would otherwise read that answer as its own, whatever the backend.
+    if (status != UsbStatusSuccess) device->Reset();
+    return status;
+}
+
+std::uint32_t UsbHub::Transfer(UsbDeviceLink& device, std::span<const std::uint8_t> packet,
+                               std::span<std::uint8_t> reply) const {
+    const std::uint32_t written = device.BulkWrite(packet, options_.TransferTimeout);
     if (written != UsbStatusSuccess) return written;
     if (reply.empty()) return UsbStatusSuccess;
     std::size_t moved = 0;
-    return device->BulkRead(reply, moved, options_.TransferTimeout);
+    const std::uint32_t read = device.BulkRead(reply, moved, options_.TransferTimeout);
+    if (read != UsbStatusSuccess) return read;
+    return moved == reply.size() ? UsbStatusSuccess : UsbStatusShortReply;
 }
 
 bool UsbHub::Attach(std::shared_ptr<UsbDeviceLink> device) {

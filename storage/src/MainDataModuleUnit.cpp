@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/MeasureEdits.h"
 #include "core/TextCodec.h"
 #include "storage/CheckedProjects.h"
 #include "storage/ProjectProbe.h"
@@ -586,6 +587,7 @@ std::string TMainDataModule::ProjectDescription() {
 }
 
 void TMainDataModule::SetProjectDescription(const std::string& utf8) {
+    RequireStoredText(utf8, ProjectDescriptionName);
     descriptionDataSet_->Edit();
     descriptionDataSet_->SetValue(ProjectDescriptionField, BlobField::FromBytes([&] {
                                       std::string bytes = Utf8ToCp1251(utf8);
@@ -599,6 +601,7 @@ std::string TMainDataModule::MeasureComment() {
 }
 
 void TMainDataModule::SetMeasureComment(const std::string& utf8) {
+    RequireStoredText(utf8, MeasureCommentName);
     resultDataSet_->Edit();
     std::string bytes = Utf8ToCp1251(utf8);
     resultDataSet_->SetValue(MeasureCommentField, BlobField::FromBytes(ByteArray(bytes.begin(), bytes.end())));

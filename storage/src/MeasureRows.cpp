@@ -1,5 +1,6 @@
 #include <set>
 
+#include "core/DeviceRecordCheck.h"
 #include "core/MeasureImage.h"
 #include "core/Processing.h"
 #include "storage/MainDataModuleUnit.h"
@@ -34,7 +35,19 @@ int TMainDataModule::ReadMeasure(TMeasureResult& measure) {
     if (!dataSet.IsActive() || dataSet.IsEmpty()) return -1;
     ByteArray image = dataSet.BlobBytes(MeasureDataField);
     if (image.empty()) return -1;
-    DecodeMeasure(image, measure);
+    try {
+        DecodeStoredMeasure(image, measure);
+    } catch (const ImageError& error) {
+        // Whoever reads the row (the window, a report, an export) refuses it
+        // with the same words, naming the row as the list and the command line do.
+        auto integer = [&dataSet](const char* field) {
+            const FieldValue value = dataSet.Value(field);
+            const auto* integer = std::get_if<std::int64_t>(&value);
+            return integer != nullptr ? std::to_string(*integer) : std::string("?");
+        };
+        throw ImageError("measurement " + integer(MeasureResultTablePk) + " (No. " + integer(MeasureNumberField) +
+                         "): " + error.what());
+    }
     return 0;
 }
 

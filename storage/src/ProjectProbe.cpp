@@ -1,6 +1,7 @@
 #include "storage/ProjectProbe.h"
 
 #include "storage/CheckedProjects.h"
+#include "storage/PageInventory.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -193,6 +194,9 @@ ProbeOutcome ProbeProjectFile(const std::string& probe, const std::string& path,
 std::string CheckBeforeOpening(const std::string& path, std::chrono::milliseconds timeLimit,
                                const std::atomic<bool>* cancel) {
     if (timeLimit.count() <= 0 || IsServerPath(path)) return {};
+    // Plain reads of a few pages, before any engine (the probe's included)
+    // attaches and writes to the file.
+    if (std::string fault = ShortFileFault(path); !fault.empty()) return fault;
     const std::string probe = ProbeExecutable();
     if (probe.empty()) {
         static const bool warned = [] {

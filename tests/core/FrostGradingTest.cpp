@@ -150,10 +150,12 @@ TEST(FrostCycles, PublishedExamples) {
     EXPECT_EQ(FrostCycles(0, 3, 1e-3), -1);
 }
 
-TEST(FrostCycles, NegativeAndNanGiveNone) {
+TEST(FrostCycles, NegativeNanAndInfiniteGiveNone) {
     for (const Pair& pair : GradedPairs) {
         EXPECT_EQ(FrostCycles(pair.geometry, pair.kind, -1e-6), -1);
         EXPECT_EQ(FrostCycles(pair.geometry, pair.kind, std::numeric_limits<double>::quiet_NaN()), -1);
+        // Not a measured theta: the open top column does not take it.
+        EXPECT_EQ(FrostCycles(pair.geometry, pair.kind, std::numeric_limits<double>::infinity()), -1);
     }
 }
 

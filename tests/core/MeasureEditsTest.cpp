@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace zemvalkorta {
 namespace {
 
@@ -92,6 +95,57 @@ TEST(MeasureEdits, ChannelPropertiesChangeTheirChannelOnlyAndTheVolumeFollowsThe
     EXPECT_EQ(measure.PatternSaturatedWeight[2], 2400.0);
     EXPECT_EQ(measure.PatternPrimaryWeight[2], 0.0);
     EXPECT_EQ(PatternAgeText(measure.PatternAge[1]), "28 сут");
+}
+
+// Nothing of a refused edit is applied, and the reason names the value.
+TEST(MeasureEdits, ValuesNoRealSpecimenHasAreRefused) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::int32_t Geometry;
+        ChannelPropertiesEdit Edit;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {Cube100, {.PatternDimensions = Dimensions{1e200, 1e200, 1e200}, .PrimaryWeight = 2400.0}, "объём"},
+        {Cube100, {.PatternDimensions = Dimensions{100.0, 0.0, 100.0}}, "размер y = 0"},
+        {Cube100, {.PatternDimensions = Dimensions{100.0, 100.0, nan}}, "размер z = nan"},
+        {Cylinder70, {.PatternDimensions = Dimensions{-70.0, 70.0, 0.0}}, "размер d = -70"},
+        {Cylinder70, {.PatternDimensions = Dimensions{70.0, 70.0, infinity}}, "размер z = inf"},
+        {Cube100, {.PatternDimensions = Dimensions{1e-200, 1e-200, 1e-200}}, "объём"},
+        {Cube100, {.PrimaryWeight = infinity}, "вес исходный = inf"},
+        {Cube100, {.SaturatedWeight = -1.0}, "вес насыщенный = -1"},
+        {Cube100, {.PatternDimensions = Dimensions{100.0, 100.0, 100.0}, .PatternAge = "28 ✓"}, "«✓»"},
+    };
+    for (const Case& refused : cases) {
+        TMeasureResult measure = MeasuredCubes();
+        measure.GeometryKind = refused.Geometry;
+        const TMeasureResult before = measure;
+        try {
+            ApplyChannelProperties(measure, 1, refused.Edit);
+            ADD_FAILURE() << "accepted: " << refused.Reason;
+        } catch (const EditRefused& error) {
+            EXPECT_NE(std::string(error.what()).find(refused.Reason), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind("Канал 2: ", 0), 0u) << error.what();
+        }
+        EXPECT_EQ(measure.PatternDimensions, before.PatternDimensions);
+        EXPECT_EQ(measure.PatternVolume, before.PatternVolume);
+        EXPECT_EQ(measure.PatternPrimaryWeight, before.PatternPrimaryWeight);
+        EXPECT_EQ(measure.PatternAge, before.PatternAge);
+    }
+
+    // A cylinder's z plays no part; 0 stands for a mass not weighed.
+    TMeasureResult measure = MeasuredCubes();
+    measure.GeometryKind = Cylinder70;
+    EXPECT_NO_THROW(ApplyChannelProperties(
+        measure, 1, {.PatternDimensions = Dimensions{70.0, 70.0, 0.0}, .PrimaryWeight = 0.0, .SaturatedWeight = 0.0}));
+}
+
+TEST(MeasureEdits, StoredTextRefusalNamesEachMissingCharacterOnce) {
+    EXPECT_EQ(StoredTextRefusal("µ ✓ 日本 € ✓", "Комментарий"),
+              "Комментарий не может содержать «✓», «日», «本»: в проекте текст хранится в кодировке Windows-1251, "
+              "где этих знаков нет");
+    EXPECT_EQ(StoredTextRefusal("бетон № 5 — µ €", "Комментарий"), "");
 }
 
 TEST(MeasureEdits, WhatMayBeEdited) {

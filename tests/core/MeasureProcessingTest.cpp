@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "core/FrostGrading.h"
@@ -207,6 +208,9 @@ std::vector<Refusal> Refusals() {
     m = MarkedRecord(5, 32);
     m.PatternVolume[2] = 0.0;
     cases.push_back({"zero volume after a processed channel", m, "channel 3: specimen volume is zero"});
+    m = MarkedRecord(7, 1);
+    m.PatternVolume[2] = std::numeric_limits<double>::infinity();  // would be graded best
+    cases.push_back({"infinite volume", m, "channel 3: specimen volume inf is not a finite positive number"});
     return cases;
 }
 

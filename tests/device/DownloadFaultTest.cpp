@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"wrong-identity", WrongInstrumentStatus},
                       FaultCase{"bad-version", WrongInstrumentStatus}, FaultCase{"bad-header", ImplausibleHeader},
                       FaultCase{"timeout-at=2", UsbStatusTimeout}, FaultCase{"timeout-at=9", UsbStatusTimeout},
-                      FaultCase{"disconnect-at=12", UsbStatusIo}, FaultCase{"disconnect-at=1", UsbStatusIo}),
+                      FaultCase{"disconnect-at=12", UsbStatusIo}, FaultCase{"disconnect-at=1", UsbStatusIo},
+                      // The second record's samples: 8 bytes instead of 51840.
+                      FaultCase{"short-reply-at=13", UsbStatusShortReply},
+                      // The information block arrives after the time-out, when the next download asks.
+                      FaultCase{"late-reply-at=2", UsbStatusTimeout}),
     [](const auto& info) {
         std::string name = info.param.Fault;
         for (char& character : name)
@@ -52,6 +56,10 @@ TEST(FaultOption, ParsesWhatTheProgramOffers) {
     EXPECT_EQ(faults.TimeoutAt, 7);
     EXPECT_TRUE(sim::ParseFault("disconnect-at=3", faults));
     EXPECT_EQ(faults.DisconnectAt, 3);
+    EXPECT_TRUE(sim::ParseFault("short-reply-at=4", faults));
+    EXPECT_EQ(faults.ShortReplyAt, 4);
+    EXPECT_TRUE(sim::ParseFault("late-reply-at=5", faults));
+    EXPECT_EQ(faults.LateReplyAt, 5);
     EXPECT_FALSE(sim::ParseFault("timeout-at=0", faults));
     EXPECT_FALSE(sim::ParseFault("timeout-at=3x", faults));
     EXPECT_FALSE(sim::ParseFault("explode", faults));

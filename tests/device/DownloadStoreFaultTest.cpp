@@ -73,18 +73,19 @@ TEST_F(DownloadStoreFault, EndOrStallAtEveryTransferKeepsTheProject) {
 }
 
 // Replies spoiled at one transfer: the download refuses them or returns
-// records the store takes whole or not at all. A header may keep its point
-// count, so that spoiled channel masks and reference codes reach the store.
+// records the store takes whole or not at all. A header may keep the fields
+// the download checks (date, duration, period, point count), so that spoiled
+// channel masks and reference codes reach the store.
 class GarblingPort final : public CommandPort {
 public:
-    GarblingPort(CommandPort& inner, int spoiled, bool keepPointCount)
-        : inner_(inner), spoiled_(spoiled), keepPointCount_(keepPointCount) {}
+    GarblingPort(CommandPort& inner, int spoiled, bool keepRunFields)
+        : inner_(inner), spoiled_(spoiled), keepRunFields_(keepRunFields) {}
     std::uint32_t UsbCommand(std::uint32_t code, std::span<const std::uint8_t> parameters,
                              std::span<std::uint8_t> reply) override {
         const std::uint32_t status = inner_.UsbCommand(code, parameters, reply);
         if (++count_ == spoiled_)
             for (std::size_t index = 0; index < reply.size(); ++index)
-                if (!keepPointCount_ || reply.size() != HeaderBlockSize || index < 28 || index >= 32)
+                if (!keepRunFields_ || reply.size() != HeaderBlockSize || (index >= 6 && index < 20) || index >= 32)
                     reply[index] = static_cast<std::uint8_t>(0xA5 ^ (index * 31));
         return status;
     }
@@ -92,7 +93,7 @@ public:
 private:
     CommandPort& inner_;
     int spoiled_;
-    bool keepPointCount_;
+    bool keepRunFields_;
     int count_ = 0;
 };
 
@@ -104,9 +105,9 @@ TEST_F(DownloadStoreFault, GarbageAtEveryTransferStoresAllOrNothing) {
     int refusedByStore = 0;
     for (int attempt = 0; attempt < 2 * Transfers; ++attempt) {
         const int transfer = attempt % Transfers + 1;
-        const bool keepPointCount = attempt >= Transfers;
-        SCOPED_TRACE("garbage at " + std::to_string(transfer) + (keepPointCount ? " keeping the point count" : ""));
-        GarblingPort port(ConnectedHub(), transfer, keepPointCount);
+        const bool keepRunFields = attempt >= Transfers;
+        SCOPED_TRACE("garbage at " + std::to_string(transfer) + (keepRunFields ? " keeping the run fields" : ""));
+        GarblingPort port(ConnectedHub(), transfer, keepRunFields);
         TArrayOfMeasureResult records;
         const std::uint32_t status = DownloadMeasurements(port, records);
         if (status != 0) {

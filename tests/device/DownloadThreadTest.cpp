@@ -28,6 +28,9 @@ public:
         } else if (reply.size() == 16) {
             const std::string identity = "ZEMVALKORTA-1.0";
             std::copy(identity.begin(), identity.end(), reply.begin() + 1);
+        } else if (reply.size() == HeaderBlockSize) {
+            reply[24] = 5;   // period, s
+            reply[28] = 10;  // points
         }
         ++finished;
         return 0;

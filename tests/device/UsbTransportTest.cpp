@@ -55,16 +55,6 @@ TEST_F(InstrumentTest, CommandWithoutReplyIsOneTransferAndNoRead) {
     EXPECT_EQ(information[12], 1);
 }
 
-TEST_F(InstrumentTest, ShortReplyLeavesTheRestOfTheBuffer) {
-    StartInstrument(SmallContent(1));
-    UsbHub& hub = ConnectedHub();
-    std::vector<std::uint8_t> reply(40, 0xAB);  // the information block has 20 bytes
-    EXPECT_EQ(hub.UsbCommand(InformationCommand, {}, reply), 0u);
-    EXPECT_EQ(reply[0], 16);
-    EXPECT_EQ(reply[20], 0xAB);
-    EXPECT_EQ(reply[39], 0xAB);
-}
-
 TEST_F(InstrumentTest, UnplugAndPlugBackWithinASecond) {
     StartInstrument(SmallContent(1));
     UsbHub& hub = ConnectedHub();
@@ -147,6 +137,7 @@ public:
         std::copy_n(pending_.begin(), moved, buffer.begin());
         return UsbStatusSuccess;
     }
+    void Reset() override {}
     std::atomic<int> slowWrites{0};
 
 private:

@@ -140,6 +140,61 @@ TEST_F(ProjectCliTest, RussianFolderAndFileNamesWorkForEveryCommandInEveryLocale
     }
 }
 
+// 1e200 mm edges give an infinite volume, and with it theta 0 and the best
+// grade: refused with the reason, the row as it was.
+TEST_F(ProjectCliTest, DimensionsNoSpecimenHasAreRefused) {
+    ASSERT_EQ(Run("create " + project_).Status, 0);
+    ASSERT_EQ(Run("add-image " + project_ + " " + image_).Status, 0);
+    const std::string before = Run("show " + project_ + " 1 --json").Output;
+    CliResult result = Run("set " + project_ + " 1 --channel 1 --dims 1e200,1e200,1e200");
+    EXPECT_NE(result.Status, 0);
+    EXPECT_THAT(result.Output, HasSubstr("Канал 1: объём образца по этим размерам равен inf"));
+    EXPECT_EQ(std::count(result.Output.begin(), result.Output.end(), '\n'), 1) << result.Output;
+    EXPECT_EQ(Run("show " + project_ + " 1 --json").Output, before);
+}
+
+// Comments are stored in Windows-1251: what it lacks is refused, never
+// turned into question marks.
+TEST_F(ProjectCliTest, ACommentTheProjectCannotHoldIsRefused) {
+    ASSERT_EQ(Run("create " + project_).Status, 0);
+    ASSERT_EQ(Run("add-image " + project_ + " " + image_).Status, 0);
+    CliResult result = Run("set " + project_ + " 1 --comment 'µ ✓ 日本 €'");
+    EXPECT_NE(result.Status, 0);
+    EXPECT_THAT(result.Output, HasSubstr("Комментарий не может содержать «✓», «日», «本»"));
+    EXPECT_THAT(Run("show " + project_ + " 1 --json").Output, HasSubstr("\"MEASURE_COMMENT\": \"\""));
+    ASSERT_EQ(Run("set " + project_ + " 1 --comment 'µ €'").Status, 0);
+    EXPECT_THAT(Run("show " + project_ + " 1 --json").Output, HasSubstr("\"MEASURE_COMMENT\": \"µ €\""));
+}
+
+// A stored image whose fields no instrument sends (774,778,414 points, a
+// date in 1899) is refused alike by every command that reads it, naming the row.
+TEST_F(ProjectCliTest, AMangledStoredImageIsRefusedByShowReportAndExport) {
+    ASSERT_EQ(Run("create " + project_).Status, 0);
+    ASSERT_EQ(Run("add-image " + project_ + " " + image_).Status, 0);
+    {
+        TMainDataModule module;
+        ASSERT_TRUE(module.OpenProject(project_)) << module.LastError();
+        TMeasureResult measure;
+        ASSERT_EQ(module.ReadMeasure(measure), 0);
+        measure.PointCount = 774778414;
+        measure.MeasureDate = 1.0;
+        measure.Curves.clear();
+        ASSERT_EQ(module.WriteMeasure(measure), 0);
+        module.SaveChanges();
+        module.CloseProject();
+    }
+    const std::string out = (folder_ / "out").string();
+    for (const std::string& command : {"show " + project_ + " 1 --json", "export " + project_ + " 1 " + out + ".txt",
+                                       "report " + project_ + " --all --pdf " + out + ".pdf"}) {
+        CliResult result = Run(command);
+        EXPECT_NE(result.Status, 0) << command;
+        EXPECT_THAT(result.Output, HasSubstr("measurement 1 (No. 7)")) << command;
+        EXPECT_THAT(result.Output, HasSubstr("point count 774778414")) << command;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + ".txt"));
+    EXPECT_FALSE(std::filesystem::exists(out + ".pdf"));
+}
+
 TEST_F(ProjectCliTest, EveryCommandRefusesAFileThatIsNotAProject) {
     std::string foreign = (folder_ / "notes.fdb").string();
     std::ofstream(foreign) << "just text";

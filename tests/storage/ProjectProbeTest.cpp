@@ -223,6 +223,29 @@ TEST_F(CheckedProjectsTest, OnlyAFileAsOurOwnSessionLeftItCountsAsCleanlyClosed)
     EXPECT_FALSE(IsCleanlyClosed(project_.string()));
 }
 
+// A copy that stopped half way: the engine would list its rows and write
+// over the missing half. It is refused before any engine attaches, so it is
+// neither written nor remembered as cleanly closed.
+TEST_F(CheckedProjectsTest, AFileCutShortIsRefusedAndNeverWritten) {
+    CreateAndOpen();
+    for (int index = 0; index < 8; ++index) {
+        module_.ResultDataSet().Append();
+        module_.WriteMeasure(SampleMeasure(index + 1, SampleDate(60 * index), 4320));
+    }
+    module_.SaveChanges();
+    module_.CloseProject();
+    std::string half = ReadFileBytes(project_);
+    half.resize(half.size() / 2 / PageSize * PageSize);  // whole pages: the size alone tells nothing
+    std::ofstream(project_, std::ios::binary | std::ios::trunc) << half;
+    const auto stamp = std::filesystem::last_write_time(project_);
+
+    EXPECT_FALSE(module_.OpenProject(project_.string()));
+    EXPECT_THAT(module_.LastError(), HasSubstr("shorter than its pages say"));
+    EXPECT_TRUE(ReadFileBytes(project_) == half);
+    EXPECT_EQ(std::filesystem::last_write_time(project_), stamp);
+    EXPECT_FALSE(IsCleanlyClosed(project_.string()));
+}
+
 TEST_F(CheckedProjectsTest, RecordKeepsTheLatestHundredAndToleratesAnUnwritableFolder) {
     std::vector<std::filesystem::path> files;
     for (int index = 0; index < 105; ++index) {

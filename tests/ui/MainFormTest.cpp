@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -460,6 +461,34 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(!opened);
         QCOMPARE(Form->focusWidget(), Form->CommentMemo);
+    }
+
+    // Comments are stored in Windows-1251: characters it lacks are refused as
+    // they are typed or pasted, with the reason, and never reach the row.
+    void CommentRefusesCharactersItCannotStore() {
+        CreateProject("comment.fdb");
+        Download();
+        Form->CommentMemo->setFocus();
+        // QTest::keyClicks takes ASCII only; a keyboard layout sends any character.
+        const auto type = [this](const QString& text) {
+            for (const QChar character : text)
+                QTest::sendKeyEvent(QTest::Click, Form->CommentMemo, Qt::Key_unknown, QString(character),
+                                    Qt::NoModifier);
+        };
+        type(QStringLiteral("µ €"));
+        const qsizetype before = Messages->Shown.size();
+        type(QStringLiteral("✓"));
+        QApplication::clipboard()->setText(QStringLiteral(" 日本"));
+        QTest::keyClick(Form->CommentMemo, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(Messages->Shown.size(), before + 2);
+        QCOMPARE(Messages->Shown[before].Icon, MessageIcon::Error);
+        QVERIFY2(Messages->Shown[before].Text.contains(QStringLiteral("«✓»")),
+                 qPrintable(Messages->Shown[before].Text));
+        QVERIFY2(Messages->Shown[before + 1].Text.contains(QStringLiteral("«日», «本»")),
+                 qPrintable(Messages->Shown[before + 1].Text));
+        QCOMPARE(Form->CommentMemo->toPlainText(), QStringLiteral("µ €"));
+        Run(Form->SaveProjectAction);
+        QCOMPARE(QString::fromStdString(Data->MeasureComment()), QStringLiteral("µ €"));
     }
 
     void GeometryChangeResetsDimensionsAndKeepsMasses() {

@@ -1,7 +1,13 @@
 #include "ui/BlobTextEdit.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTimer>
+
 #include "storage/CachedDataSet.h"
 #include "ui/CommandErrors.h"
+#include "ui/MessageBoxes.h"
 
 namespace zemvalkorta {
 
@@ -68,6 +74,39 @@ void BlobTextEdit::Reload() {
     busy_ = false;
     pending_ = false;
     dataSet_.SetEditorModified(false);
+}
+
+bool BlobTextEdit::MayInsert(const QString& text) {
+    if (!check_ || text.isEmpty()) return true;
+    const std::string refusal = check_(text.toStdString());
+    if (refusal.empty()) return true;
+    // Shown once the key or the drop has been handled, not inside it.
+    QTimer::singleShot(
+        0, this, [this, message = QString::fromStdString(refusal)] { ShowMessage(this, message, MessageIcon::Error); });
+    return false;
+}
+
+void BlobTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (!MayInsert(event->text())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void BlobTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (source != nullptr && !MayInsert(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void BlobTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!MayInsert(event->commitString())) {
+        // The composition ends without its text.
+        QInputMethodEvent withoutText(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutText);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void BlobTextEdit::focusOutEvent(QFocusEvent* event) {

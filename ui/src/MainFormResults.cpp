@@ -32,11 +32,23 @@ void TMainForm::ClearStringGrids() {
 void TMainForm::ShowResult(bool selectFirstChannel) {
     CachedDataSet& rows = data_.ResultDataSet();
     if (rows.IsActive() && rows.State() != DataSetState::Browse) return;
-    TMeasureResult measure;
-    if (!rows.IsActive() || data_.ReadMeasure(measure) != 0) {
+    const auto clear = [this] {
         ClearGraphics();
         ClearStringGrids();
         ClearTettaPaintBox();
+    };
+    TMeasureResult measure;
+    bool read = false;
+    try {
+        read = rows.IsActive() && data_.ReadMeasure(measure) == 0;
+    } catch (...) {
+        // A damaged row is refused with its reason; what stays on show must
+        // not pass for its values.
+        clear();
+        throw;
+    }
+    if (!read) {
+        clear();
         return;
     }
     const auto general = ParamGridTexts(measure);

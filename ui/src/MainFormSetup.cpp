@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "core/MeasureEdits.h"
 #include "device/USB.h"
 #include "storage/MainDataModuleUnit.h"
 #include "ui/Application.h"
@@ -109,6 +110,8 @@ TMainForm::TMainForm(TMainDataModule& dataModule, QString settingsPath, QWidget*
         data_.DescriptionDataSet(), [this] { return data_.ProjectDescription(); },
         [this](const std::string& text) { data_.SetProjectDescription(text); }, [this] { data_.PostChanges(); },
         DescriptionPage);
+    DescriptionMemo->SetChecker(
+        [](const std::string& text) { return StoredTextRefusal(text, ProjectDescriptionName); });
     descriptionLayout->addWidget(DescriptionMemo);
     DataPage = CreateDataPage();
     InstallHistoryCommands(this, data_, settingsPath_, MainDBGrid);
@@ -334,6 +337,7 @@ QWidget* TMainForm::CreateGraphicArea() {
         data_.ResultDataSet(), [this] { return data_.MeasureComment(); },
         [this](const std::string& text) { data_.SetMeasureComment(text); }, [this] { data_.PostChanges(); },
         commentPanel);
+    CommentMemo->SetChecker([](const std::string& text) { return StoredTextRefusal(text, MeasureCommentName); });
     commentLayout->addWidget(CommentMemo);
 
     GraphicPageControl->setMinimumHeight(50);

@@ -45,7 +45,7 @@ inline constexpr std::array<FrostRow, FrostRowCount> FrostTable = {{
 int GradeRow(std::int32_t geometryKind, std::int32_t concreteKind);
 
 // Grade number from FrostGrades, or -1. tetta is the plain ratio (not x 1000);
-// negative or NaN gives -1. A value on a boundary belongs to the higher grade,
+// negative, infinite or NaN gives -1. A value on a boundary belongs to the higher grade,
 // except the lower bound of a row's last column, which belongs to that column.
 int FrostGrade(std::int32_t geometryKind, std::int32_t concreteKind, double tetta);
 

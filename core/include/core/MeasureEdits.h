@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/Catalogue.h"
 #include "core/MeasureResult.h"
@@ -15,6 +17,20 @@
 namespace zemvalkorta {
 
 using ModelCoefficientSet = std::array<double, 4>;  // a0..a3
+
+// An edit that no real specimen or stored text can take. Nothing of it is
+// applied; the message gives the reason in the operator's language.
+class EditRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Texts are stored in Windows-1251 (comments, descriptions, ages). Why
+// `utf8` cannot be stored as `what` ("Комментарий"), naming the characters
+// the code page lacks; empty when it can.
+std::string StoredTextRefusal(std::string_view utf8, std::string_view what);
+// Throws EditRefused with that reason.
+void RequireStoredText(std::string_view utf8, std::string_view what);
 
 // A record of the standard specimen alone has no general parameters to edit.
 bool CanEditGeneralParameters(const TMeasureResult& measure);
@@ -52,11 +68,16 @@ void ApplyGeneralParameters(TMeasureResult& measure, const GeneralParametersEdit
 // What the channel-properties dialog changes; a field left empty stays as it is.
 struct ChannelPropertiesEdit {
     std::optional<Dimensions> PatternDimensions{};
-    std::optional<double> PrimaryWeight{};    // g
-    std::optional<double> SaturatedWeight{};  // g
+    std::optional<double> PrimaryWeight{};    // g; 0 = not weighed
+    std::optional<double> SaturatedWeight{};  // g; 0 = not weighed
     std::optional<std::string> PatternAge{};  // UTF-8, stored as SetPatternAgeText stores it
 };
 
+// Throws EditRefused, changing nothing, when the edit cannot describe a real
+// specimen: a dimension of the volume formula that is not a finite positive
+// number (a cylinder's unused z only has to be finite and not negative), a
+// volume that comes out infinite or zero, a mass that is negative or not
+// finite, an age with characters Windows-1251 lacks.
 void ApplyChannelProperties(TMeasureResult& measure, int channel, const ChannelPropertiesEdit& edit);
 
 }  // namespace zemvalkorta

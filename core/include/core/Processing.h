@@ -59,8 +59,9 @@ ChannelOutcome ProcessStandard(std::span<const float> volume, std::span<const fl
 // Throws ProcessingError, leaving `measure` unchanged, for a standard channel
 // that is not active (or a reference code naming more than one channel),
 // PointCount <= 0, a curve list shorter than the channels need or a curve
-// shorter than PointCount, and a concrete channel whose PatternVolume is 0
-// (the message names the channel, e.g. "channel 2: specimen volume is zero").
+// shorter than PointCount, and a concrete channel whose PatternVolume is 0,
+// negative or not finite (the message names the channel, e.g. "channel 2:
+// specimen volume is zero").
 void ProcessMeasureRecord(TMeasureResult& measure, TMAFilter& filter);
 
 }  // namespace zemvalkorta

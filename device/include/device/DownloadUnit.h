@@ -38,8 +38,8 @@ inline constexpr char DeviceIdentity[] = "ZEMVALKORTA-1.0";
 // Statuses added by the download to those of the USB unit.
 inline constexpr std::uint32_t WrongInstrumentStatus = 0x70000001;   // identity or data version refused
 inline constexpr std::uint32_t ImplausibleInformation = 0x70000002;  // L outside 0..64 or N outside 0..10000
-inline constexpr std::uint32_t ImplausibleHeader = 0x70000003;       // PointCount outside 0..4320
-inline constexpr std::uint32_t DownloadStopped = 0xFFFFFFFF;         // stop requested between transfers
+inline constexpr std::uint32_t ImplausibleHeader = 0x70000003;  // a header no instrument sends (DeviceRecordCheck.h)
+inline constexpr std::uint32_t DownloadStopped = 0xFFFFFFFF;    // stop requested between transfers
 
 // Receives whole percentages 0..99, each value once, in rising order.
 using ProgressReporter = std::function<void(int percent)>;

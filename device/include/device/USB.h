@@ -24,9 +24,9 @@ class CommandPort {
 public:
     virtual ~CommandPort() = default;
     // Sends the command packet (code, at most 60 parameter bytes) and, when
-    // reply is not empty, reads reply.size() bytes into it. A short reply
-    // counts as success and leaves the rest of the buffer as it was. Callers
-    // on several threads are served one whole command at a time.
+    // reply is not empty, reads reply.size() bytes into it. A reply shorter
+    // than asked fails with UsbStatusShortReply. Callers on several threads
+    // are served one whole command at a time.
     virtual std::uint32_t UsbCommand(std::uint32_t code, std::span<const std::uint8_t> parameters,
                                      std::span<std::uint8_t> reply) = 0;
 };
@@ -71,6 +71,9 @@ private:
     bool HoldsDevice() const override;
 
     std::shared_ptr<UsbDeviceLink> HeldDevice() const;
+    // One command's write and read; a reply shorter than asked is a failure.
+    std::uint32_t Transfer(UsbDeviceLink& device, std::span<const std::uint8_t> packet,
+                           std::span<std::uint8_t> reply) const;
 
     UsbOptions options_;
     std::vector<std::unique_ptr<UsbBackend>> backends_;

@@ -24,6 +24,10 @@ inline constexpr std::uint32_t UsbStatusAccess = 0x80000003;       // LIBUSB_ERR
 inline constexpr std::uint32_t UsbStatusNoDevice = 0x80000004;     // LIBUSB_ERROR_NO_DEVICE: nothing attached
 inline constexpr std::uint32_t UsbStatusTimeout = 0x80000007;      // LIBUSB_ERROR_TIMEOUT
 inline constexpr std::uint32_t UsbStatusOverflow = 0x80000008;     // LIBUSB_ERROR_OVERFLOW: reply longer than asked
+// Not a libusb error (libusb counts a read that ends early as done): every
+// reply of the instrument has the length of its command, so fewer bytes are
+// a failed transfer.
+inline constexpr std::uint32_t UsbStatusShortReply = 0x80000100;
 
 constexpr std::uint32_t StatusOfLibusbError(int error) {
     return 0x80000000u | static_cast<std::uint32_t>(-static_cast<std::int64_t>(error));
@@ -43,6 +47,11 @@ public:
     virtual std::uint32_t BulkWrite(std::span<const std::uint8_t> data, std::chrono::milliseconds timeout) = 0;
     virtual std::uint32_t BulkRead(std::span<std::uint8_t> buffer, std::size_t& moved,
                                    std::chrono::milliseconds timeout) = 0;
+    // Called after a failed transfer: whatever the instrument still sends for
+    // the failed command must never be read as the reply to a later one. The
+    // link is brought back to a clean state, or dropped (detached) when it
+    // cannot be.
+    virtual void Reset() = 0;
 };
 
 // Receives attach and detach reports; backends call it from their own threads.

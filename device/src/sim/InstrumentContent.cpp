@@ -97,7 +97,8 @@ bool ParseFault(const std::string& text, InstrumentFaults& faults) {
     if (text == "bad-version") return faults.BadVersion = true;
     if (text == "bad-header") return faults.BadHeader = true;
     return numberAfter("timeout-at=", faults.TimeoutAt) || numberAfter("disconnect-at=", faults.DisconnectAt) ||
-           numberAfter("stall-at=", faults.StallAt);
+           numberAfter("stall-at=", faults.StallAt) || numberAfter("short-reply-at=", faults.ShortReplyAt) ||
+           numberAfter("late-reply-at=", faults.LateReplyAt);
 }
 
 }  // namespace zemvalkorta::sim

@@ -97,13 +97,20 @@ void InstrumentServer::AcceptLoop() {
     }
 }
 
-InstrumentServer::FaultAction InstrumentServer::CountTransfer(std::size_t bytes) {
+InstrumentServer::FaultAction InstrumentServer::CountTransfer() {
     const int number = ++transfers_;
-    pacedMicroseconds_ += PacedTransferTime(bytes).count();
-    if (number == options_.Faults.TimeoutAt) return FaultAction::Silence;
-    if (number == options_.Faults.DisconnectAt) return FaultAction::Disconnect;
-    if (number == options_.Faults.StallAt) return FaultAction::Stall;
+    const InstrumentFaults& faults = options_.Faults;
+    if (number == faults.TimeoutAt) return FaultAction::Silence;
+    if (number == faults.DisconnectAt) return FaultAction::Disconnect;
+    if (number == faults.StallAt) return FaultAction::Stall;
+    if (number == faults.ShortReplyAt) return FaultAction::ShortReply;
+    if (number == faults.LateReplyAt) return FaultAction::Late;
     return FaultAction::None;
+}
+
+void InstrumentServer::Delay(FaultAction action) const {
+    if (action == FaultAction::Stall) std::this_thread::sleep_for(options_.Faults.StallFor);
+    if (action == FaultAction::Late) std::this_thread::sleep_for(options_.Faults.LateBy);
 }
 
 void InstrumentServer::Serve(int socket) {
@@ -119,25 +126,29 @@ void InstrumentServer::Serve(int socket) {
             std::vector<std::uint8_t> packet(length);
             if (CableReadAll(socket, packet, Forever) != CableResult::Done) break;
             if (silent) continue;
-            const FaultAction action = CountTransfer(length);
+            const FaultAction action = CountTransfer();
+            pacedMicroseconds_ += PacedTransferTime(length).count();
             if (action == FaultAction::Disconnect) break;
             if (action == FaultAction::Silence) {
                 silent = true;
                 continue;
             }
-            if (action == FaultAction::Stall) std::this_thread::sleep_for(options_.Faults.StallFor);
+            Delay(action);
             session.HandleOut(packet);
             if (options_.Pace == Pacing::FullSpeed) std::this_thread::sleep_until(started + PacedTransferTime(length));
         } else if (head[0] == CableInTag) {
             if (silent) continue;
+            const FaultAction action = CountTransfer();
             std::vector<std::uint8_t> reply = session.HandleIn(length);
-            const FaultAction action = CountTransfer(reply.size());
+            if (action == FaultAction::ShortReply && reply.size() > options_.Faults.ShortReplyBytes)
+                reply.resize(options_.Faults.ShortReplyBytes);
+            pacedMicroseconds_ += PacedTransferTime(reply.size()).count();
             if (action == FaultAction::Disconnect) break;
             if (action == FaultAction::Silence) {
                 silent = true;
                 continue;
             }
-            if (action == FaultAction::Stall) std::this_thread::sleep_for(options_.Faults.StallFor);
+            Delay(action);
             if (options_.Pace == Pacing::FullSpeed)
                 std::this_thread::sleep_until(started + PacedTransferTime(reply.size()));
             std::vector<std::uint8_t> frame(4 + reply.size());

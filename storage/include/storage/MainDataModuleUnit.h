@@ -37,6 +37,9 @@ inline constexpr const char* MeasureTimeField = "MEASURE_TIME";
 inline constexpr const char* MeasureNumberField = "MEASURE_NUMBER";
 inline constexpr const char* MeasureDataField = "MEASURE_DATA";
 inline constexpr const char* MeasureCommentField = "MEASURE_COMMENT";
+// What the operator calls the two texts, in a refusal of what they cannot hold.
+inline constexpr const char* MeasureCommentName = "Комментарий";
+inline constexpr const char* ProjectDescriptionName = "Описание проекта";
 
 // How the measurement list shows the fields of ResultDataSet, in list order.
 struct FieldLayout {
@@ -153,7 +156,9 @@ public:
     void ProcessMeasure();
     void ResultDataSetAfterScroll(CachedDataSet& dataSet);
 
-    // Operator texts, UTF-8 here and Windows-1251 in the file.
+    // Operator texts, UTF-8 here and Windows-1251 in the file. A text with
+    // characters the code page lacks is refused (EditRefused), not stored
+    // with question marks.
     std::string ProjectDescription();
     void SetProjectDescription(const std::string& utf8);
     std::string MeasureComment();

@@ -46,9 +46,9 @@ ProbeOutcome ProbeProjectFile(const std::string& probe, const std::string& path,
                               ProbeDepth depth = ProbeDepth::Everything, const std::atomic<bool>* cancel = nullptr);
 
 // What the program does before it attaches to a project: nothing for a file
-// on a server; else the probe, reading the images too unless the file is
-// one we closed cleanly (CheckedProjects.h). Returns why the file must be
-// refused, or nothing.
+// on a server; else the test for a file cut short (PageInventory.h), then
+// the probe, reading the images too unless the file is one we closed cleanly
+// (CheckedProjects.h). Returns why the file must be refused, or nothing.
 std::string CheckBeforeOpening(const std::string& path, std::chrono::milliseconds timeLimit,
                                const std::atomic<bool>* cancel = nullptr);
 

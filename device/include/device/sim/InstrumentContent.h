@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +77,15 @@ struct InstrumentFaults {
     // transfer time-out, and the instrument goes on answering afterwards.
     int StallAt = 0;
     std::chrono::milliseconds StallFor{1500};
+    // Transfer ShortReplyAt, an IN transfer, answers only its first
+    // ShortReplyBytes bytes; the rest of the reply is lost.
+    int ShortReplyAt = 0;
+    std::size_t ShortReplyBytes = 8;
+    // Transfer LateReplyAt is answered only after LateBy, when the host has
+    // given up on it (the transfer time-out is 2000 ms); the instrument goes
+    // on answering afterwards.
+    int LateReplyAt = 0;
+    std::chrono::milliseconds LateBy{2500};
 };
 
 void ApplyContentFaults(InstrumentContent& content, const InstrumentFaults& faults);

@@ -70,8 +70,9 @@ public:
 private:
     void AcceptLoop();
     void Serve(int socket);
-    enum class FaultAction { None, Silence, Disconnect, Stall };
-    FaultAction CountTransfer(std::size_t bytes);
+    enum class FaultAction { None, Silence, Disconnect, Stall, ShortReply, Late };
+    FaultAction CountTransfer();
+    void Delay(FaultAction action) const;
 
     std::shared_ptr<const InstrumentContent> content_;
     InstrumentServerOptions options_;
