@@ -235,7 +235,8 @@ TEST_F(CheckedProjectsTest, AFileCutShortIsRefusedAndNeverWritten) {
     module_.SaveChanges();
     module_.CloseProject();
     std::string half = ReadFileBytes(project_);
-    half.resize(half.size() / 2 / PageSize * PageSize);  // whole pages: the size alone tells nothing
+    const std::size_t pageSize = PageSizeOf(half);
+    half.resize(half.size() / 2 / pageSize * pageSize);  // whole pages: the size alone tells nothing
     std::ofstream(project_, std::ios::binary | std::ios::trunc) << half;
     const auto stamp = std::filesystem::last_write_time(project_);
 
