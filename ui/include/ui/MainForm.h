@@ -85,6 +85,7 @@ public:
     QAction* ReadFromDeviceAction;
     QAction* PrintReportAction;
     QAction* ExportAction;
+    QAction* ExportSummaryAction;
     QAction* FrostResistanceTableAction;
     QAction* ScreenShotAction;
     QAction* ExitAction;
@@ -131,6 +132,7 @@ public:
     void ReadFromDeviceActionExecute();
     void PrintReportActionExecute();
     void ExportActionExecute();
+    void ExportSummaryActionExecute();
     void FrostResistanceTableActionExecute();
     void ScreenShotActionExecute();
     void ColorsActionExecute();
