@@ -33,12 +33,19 @@ int main() {
         const auto run = [&](const char* name, const auto& write) {
             const auto start = Clock::now();
             const std::vector<SummaryMeasure> measures = ReadSummaryMeasures(module);
+            const double read = Seconds(Clock::now() - start);
             const std::size_t rows = write(measures);
             const double took = Seconds(Clock::now() - start);
-            std::printf("%s: %.3f s for %zu measurements, %zu rows (target <= 1 s)\n", name, took, measures.size(),
-                        rows);
+            std::printf("%s: %.3f s for %zu measurements, %zu rows (target <= 1 s; reading the project %.3f s)\n", name,
+                        took, measures.size(), rows, read);
             pass = pass && took <= 1.0 && measures.size() == bench::ProjectRows;
         };
+        {
+            const std::vector<SummaryMeasure> measures = ReadSummaryMeasures(module);
+            const auto start = Clock::now();
+            const std::size_t rows = SummaryRows(measures, comma).size();
+            std::printf("rows alone: %.3f s for %zu rows\n", Seconds(Clock::now() - start), rows);
+        }
         run("csv", [&](const std::vector<SummaryMeasure>& measures) {
             const std::vector<SummaryRow> rows = SummaryRows(measures, comma);
             WriteSummaryCsv(rows, folder.filePath(QStringLiteral("summary.csv")), comma);

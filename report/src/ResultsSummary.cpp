@@ -85,10 +85,7 @@ SummaryRow RowOf(const SummaryMeasure& summary, int channel, const FormatSetting
 std::vector<SummaryMeasure> ReadSummaryMeasures(TMainDataModule& module) {
     std::vector<SummaryMeasure> measures;
     if (!module.IsProjectOpen()) return measures;
-    std::map<std::int64_t, MeasureAmendment> lastChanges;
-    // Oldest first: the last one read for a measurement is its latest.
-    for (MeasureAmendment& entry : module.History().Entries())
-        if (entry.MeasurePk) lastChanges.insert_or_assign(*entry.MeasurePk, std::move(entry));
+    const std::map<std::int64_t, MeasureAmendment> lastChanges = module.History().LastChanges();
 
     CachedDataSet& rows = module.ResultDataSet();
     const RowWalkGuard guard(module);

@@ -26,7 +26,11 @@ class Workbook {
 public:
     // Writes `file`; errors name `shown`.
     Workbook(const QString& file, const QString& shown) : path_(shown.toStdString()) {
-        workbook_ = workbook_new(QFile::encodeName(file).constData());
+        // Rows go to the file as they are written, in order, with their texts
+        // inline: no table of shared strings to build for thousands of cells.
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        workbook_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
         if (workbook_ == nullptr) Fail("cannot start the workbook");
         sheet_ = workbook_add_worksheet(workbook_, nullptr);
         header_ = workbook_add_format(workbook_);
@@ -115,20 +119,19 @@ double TextWidth(const QString& text) {
 void WriteWorkbook(const std::vector<SummaryRow>& rows, const QString& file, const QString& shown) {
     Workbook workbook(file, shown);
     const QStringList& headers = SummaryHeaders();
-    workbook.HeaderRow(headers);
+    // The widths go before the rows, which are written as they come.
     std::array<double, SummaryColumnCount> widths{};
     for (int column = 0; column < SummaryColumnCount; ++column)
         widths.at(static_cast<std::size_t>(column)) = TextWidth(headers[column]);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        for (int column = 0; column < SummaryColumnCount; ++column) {
-            const SummaryCell& cell = rows[row].at(static_cast<std::size_t>(column));
-            workbook.Cell(static_cast<int>(row) + 1, column, cell);
-            double& width = widths.at(static_cast<std::size_t>(column));
-            width = std::max(width, TextWidth(cell.Text));
-        }
-    }
+    for (const SummaryRow& row : rows)
+        for (std::size_t column = 0; column < row.size(); ++column)
+            widths.at(column) = std::max(widths.at(column), TextWidth(row.at(column).Text));
     for (int column = 0; column < SummaryColumnCount; ++column)
         workbook.ColumnWidth(column, widths.at(static_cast<std::size_t>(column)));
+    workbook.HeaderRow(headers);
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (int column = 0; column < SummaryColumnCount; ++column)
+            workbook.Cell(static_cast<int>(row) + 1, column, rows[row].at(static_cast<std::size_t>(column)));
     workbook.Close();
 }
 
