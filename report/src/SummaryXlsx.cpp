@@ -1,3 +1,4 @@
+#include <locale.h>
 #include <xlsxwriter.h>
 
 #include <QFile>
@@ -21,6 +22,34 @@ constexpr double FirstSafeSerialDay = 61.0;
 // A column's width in characters of the sheet's font, beyond which it wraps no further.
 constexpr double WidestColumn = 100.0;
 constexpr double ColumnPadding = 2.0;
+
+// The library writes numbers with the C library's printf, whose decimal
+// separator follows the locale; the window's toolkit puts the process in the
+// user's, and a decimal comma makes the workbook unreadable. This thread
+// writes in the C locale's numbers while the guard lives.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread() {
+        const locale_t base = duplocale(uselocale(nullptr));
+        if (base == nullptr) throw std::runtime_error("cannot copy the locale");
+        numbers_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (numbers_ == nullptr) {
+            freelocale(base);
+            throw std::runtime_error("cannot make the C locale's numbers");
+        }
+        previous_ = uselocale(numbers_);
+    }
+    ~CNumbersOnThisThread() {
+        uselocale(previous_);
+        freelocale(numbers_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+    locale_t numbers_ = nullptr;
+    locale_t previous_ = nullptr;
+};
 
 class Workbook {
 public:
@@ -117,6 +146,7 @@ double TextWidth(const QString& text) {
 }
 
 void WriteWorkbook(const std::vector<SummaryRow>& rows, const QString& file, const QString& shown) {
+    const CNumbersOnThisThread numbers;
     Workbook workbook(file, shown);
     const QStringList& headers = SummaryHeaders();
     // The widths go before the rows, which are written as they come.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -140,7 +141,12 @@ TEST(ResultsSummary, WorkbookReadByAnotherReaderHasNumbersDatesFrozenHeaderAndWi
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("summary.xlsx"));
     const std::vector<SummaryRow> rows = SummaryRows(Measures(), Comma);
+    // As in the window, whose toolkit puts the process in the user's locale:
+    // the C library's number texts then carry a decimal comma.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
     WriteSummaryXlsx(rows, path);
+    std::setlocale(LC_ALL, previous.c_str());
 
     const std::string output = RunReader(path);
     const Json sheet = Json::parse(output, nullptr, false);

@@ -49,8 +49,10 @@ QString ChooseFile(QWidget* parent, FileDialogKind kind, const QString& startFol
             dialog.setDefaultSuffix(QStringLiteral("csv"));
             // The file type chosen is the one written: a name typed without
             // extension gets the chosen type's.
-            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
-                dialog.setDefaultSuffix(filter == filters.back() ? QStringLiteral("xlsx") : QStringLiteral("csv"));
+            // (The filter comes as shown, without its pattern.)
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+                dialog.setDefaultSuffix(filter.contains(QStringLiteral(".xlsx")) ? QStringLiteral("xlsx")
+                                                                                 : QStringLiteral("csv"));
             });
             break;
         }
