@@ -17,5 +17,7 @@ void RegisterReportCommands(CommandTable& table);
 void RegisterProjectCommands(CommandTable& table);
 // history (HistoryCommands.cpp)
 void RegisterHistoryCommands(CommandTable& table);
+// summary (SummaryCommands.cpp)
+void RegisterSummaryCommands(CommandTable& table);
 
 }  // namespace zemvalkorta::cli

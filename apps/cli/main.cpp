@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
     RegisterReportCommands(table);
     RegisterProjectCommands(table);
     RegisterHistoryCommands(table);
+    RegisterSummaryCommands(table);
     return table.Run(argc, argv);
 }

@@ -1,6 +1,5 @@
 #include "report/ReportBuilder.h"
 
-#include "core/Catalogue.h"
 #include "core/FrostGraphicPoints.h"
 #include "report/ReportTemplate.h"
 #include "report/ReportTexts.h"
@@ -35,10 +34,6 @@ public:
 private:
     ReportRows& rows_;
 };
-
-QString Fixed(const char* pattern, double value, const FormatSettings& separators) {
-    return QString::fromStdString(FormatFloat(pattern, value, separators));
-}
 
 void SetAxes(ReportChart& chart, int graphType) {
     const FrostGraphicAxes& axes = AxesOfGraphicType(graphType);
@@ -130,28 +125,20 @@ void ReportJob::FillTable(ReportPage& page, const TMeasureResult& measure) {
     const FormatSettings& separators = options_.Separators;
     for (int channel = 0; channel < ChannelCount; ++channel) {
         if (RoleOfChannel(measure, channel) != ChannelRole::Concrete) continue;
-        const auto index = static_cast<std::size_t>(channel);
-        const double primary = measure.PatternPrimaryWeight[index];
-        const double saturated = measure.PatternSaturatedWeight[index];
-        const double volume = measure.PatternVolume[index];
+        const SpecimenLines specimen = SpecimenTableLines(measure, channel, separators);
         const QString lines[] = {
-            QString::number(channel + 1),
-            QString::fromStdString(PatternAgeText(measure.PatternAge[index])),
-            DimensionsText(measure.GeometryKind, measure.PatternDimensions[index], separators),
-            Fixed("0.0", volume, separators),
-            WeightText(primary, separators),
-            WeightText(saturated, separators),
-            AbsorptionByMassText(primary, saturated, separators),
-            AbsorptionByVolumeText(primary, saturated, volume, separators),
-            Fixed("0.00", measure.DeltaVolume[index], separators),
-            Fixed("0.00", measure.Tetta[index] * 1000.0, separators),
+            specimen.Number,           specimen.Age,
+            specimen.Dimensions,       specimen.Volume,
+            specimen.PrimaryWeight,    specimen.SaturatedWeight,
+            specimen.AbsorptionByMass, specimen.AbsorptionByVolume,
+            specimen.DeltaVolume,      specimen.Tetta,
         };
         for (int field = 0; field < 10; ++field) {
             page.AddLine(ValueFields[field], lines[field]);
             page.AddLine(ValueFields[field], QString());
         }
     }
-    page.AddLine(QStringLiteral("PatternAverageTettaMemo"), Fixed("0.00", measure.AverageTetta * 1000.0, separators));
+    page.AddLine(QStringLiteral("PatternAverageTettaMemo"), TettaText(measure.AverageTetta, separators));
     for (const QString& line : AverageFrostResistanceLines(measure))
         page.AddLine(QStringLiteral("AverageFrostResistanceMemo"), line);
 }

@@ -69,11 +69,32 @@ QString AbsorptionByVolumeText(double primaryWeight, double saturatedWeight, dou
     return Format("0.0", (saturatedWeight - primaryWeight) / WaterDensity / volume * 100.0, separators);
 }
 
+QString TettaText(double tetta, const FormatSettings& separators) { return Format("0.00", tetta * 1000.0, separators); }
+
+QString GradeText(int grade) { return grade == -1 ? QStringLiteral("?") : QString::number(grade); }
+
+SpecimenLines SpecimenTableLines(const TMeasureResult& measure, int channel, const FormatSettings& separators) {
+    const auto index = static_cast<std::size_t>(channel);
+    const double primary = measure.PatternPrimaryWeight[index];
+    const double saturated = measure.PatternSaturatedWeight[index];
+    const double volume = measure.PatternVolume[index];
+    return {
+        .Number = QString::number(channel + 1),
+        .Age = QString::fromStdString(PatternAgeText(measure.PatternAge[index])),
+        .Dimensions = DimensionsText(measure.GeometryKind, measure.PatternDimensions[index], separators),
+        .Volume = Format("0.0", volume, separators),
+        .PrimaryWeight = WeightText(primary, separators),
+        .SaturatedWeight = WeightText(saturated, separators),
+        .AbsorptionByMass = AbsorptionByMassText(primary, saturated, separators),
+        .AbsorptionByVolume = AbsorptionByVolumeText(primary, saturated, volume, separators),
+        .DeltaVolume = Format("0.00", measure.DeltaVolume[index], separators),
+        .Tetta = TettaText(measure.Tetta[index], separators),
+    };
+}
+
 QStringList AverageFrostResistanceLines(const TMeasureResult& measure) {
-    const int grade = measure.AverageFrostResistance;
     const int cycles = FrostCycles(measure.GeometryKind, measure.ConcreteKind, measure.AverageTetta);
-    return {grade == -1 ? QStringLiteral("?") : QString::number(grade),
-            QStringLiteral("(") + (cycles == -1 ? QStringLiteral("?") : QString::number(cycles)) + QStringLiteral(")"),
+    return {GradeText(measure.AverageFrostResistance), QStringLiteral("(") + GradeText(cycles) + QStringLiteral(")"),
             QString(), QString::fromStdString(ConcreteKindName(measure.ConcreteKind))};
 }
 

@@ -190,14 +190,19 @@ FieldValue CachedDataSet::ValueAt(int recordNumber, const std::string& field) co
     return rows_[visible_[recordNumber - 1]].Current[RequireField(field)];
 }
 
-ByteArray CachedDataSet::BlobBytes(const std::string& field) const {
+ByteArray CachedDataSet::BlobBytes(const std::string& field) const { return BlobBytes(field, SIZE_MAX); }
+
+ByteArray CachedDataSet::BlobBytes(const std::string& field, std::size_t limit) const {
     const FieldValue& value = CurrentValues()[RequireField(field)];
     if (const auto* blob = std::get_if<BlobField>(&value)) {
-        if (blob->Data) return *blob->Data;
-        if (blob->Stored) return session_.ReadBlob(*blob->Stored);
+        if (blob->Data)
+            return ByteArray(blob->Data->begin(),
+                             blob->Data->begin() + static_cast<std::ptrdiff_t>(std::min(limit, blob->Data->size())));
+        if (blob->Stored) return session_.ReadBlob(*blob->Stored, limit);
         return {};
     }
-    if (const auto* text = std::get_if<std::string>(&value)) return ByteArray(text->begin(), text->end());
+    if (const auto* text = std::get_if<std::string>(&value))
+        return ByteArray(text->begin(), text->begin() + static_cast<std::ptrdiff_t>(std::min(limit, text->size())));
     return {};
 }
 

@@ -564,7 +564,7 @@ QueryResult FirebirdSession::Select(const std::string& sql, const std::vector<Fi
     });
 }
 
-ByteArray FirebirdSession::ReadBlob(BlobId id) {
+ByteArray FirebirdSession::ReadBlob(BlobId id, std::size_t limit) {
     return impl_->Guard([&] {
         impl_->EnsureTransaction();
         ISC_QUAD quad = ToQuad(id);
@@ -572,9 +572,10 @@ ByteArray FirebirdSession::ReadBlob(BlobId id) {
         ByteArray bytes;
         try {
             std::uint8_t piece[BlobPiece];
-            for (;;) {
+            while (bytes.size() < limit) {
                 unsigned length = 0;
-                int code = blob->getSegment(&impl_->status, sizeof piece, piece, &length);
+                const auto wanted = static_cast<unsigned>(std::min(sizeof piece, limit - bytes.size()));
+                int code = blob->getSegment(&impl_->status, wanted, piece, &length);
                 if (code != IStatus::RESULT_OK && code != IStatus::RESULT_SEGMENT) break;
                 bytes.insert(bytes.end(), piece, piece + length);
             }

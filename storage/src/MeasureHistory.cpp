@@ -78,6 +78,14 @@ const char* const SelectMeasureEntries =
     "WHERE MEASURE_RESULT_TABLE_PK = ? OR MEASURE_RESULT_TABLE_PK IS NULL\n"
     "ORDER BY MEASURE_HISTORY_TABLE_PK";
 
+// The last entry of every measurement, without its changes.
+const char* const SelectLastEntries =
+    "SELECT h.MEASURE_RESULT_TABLE_PK, h.CHANGE_TIME, h.LOGIN_NAME, h.OPERATOR_NAME, h.ACTION_KIND\n"
+    "FROM MEASURE_HISTORY_TABLE h JOIN (\n"
+    "  SELECT MAX(MEASURE_HISTORY_TABLE_PK) AS LAST_PK FROM MEASURE_HISTORY_TABLE\n"
+    "  WHERE MEASURE_RESULT_TABLE_PK IS NOT NULL GROUP BY MEASURE_RESULT_TABLE_PK) l\n"
+    "ON h.MEASURE_HISTORY_TABLE_PK = l.LAST_PK";
+
 const char* const SelectOriginal =
     "SELECT STORED_TIME, AS_INSERTED, MEASURE_DATA, MEASURE_COMMENT FROM MEASURE_ORIGINAL_TABLE\n"
     "WHERE MEASURE_RESULT_TABLE_PK = ?";
@@ -371,16 +379,18 @@ void MeasureHistory::WriteCollected() {
     }
 }
 
+std::string MeasureHistory::BlobText(const FieldValue& value) {
+    const auto* blob = std::get_if<BlobField>(&value);
+    if (blob == nullptr || blob->Stored == std::nullopt) return {};
+    const ByteArray bytes = session_.ReadBlob(*blob->Stored);
+    return {bytes.begin(), bytes.end()};
+}
+
 std::vector<MeasureAmendment> MeasureHistory::Entries(std::optional<std::int64_t> pk) {
     std::vector<MeasureAmendment> entries;
     if (!kept_) return entries;
     const QueryResult found = pk ? session_.Select(SelectMeasureEntries, {*pk}) : session_.Select(SelectEntries);
-    auto text = [&](const FieldValue& value) {
-        const auto* blob = std::get_if<BlobField>(&value);
-        if (blob == nullptr || blob->Stored == std::nullopt) return std::string();
-        const ByteArray bytes = session_.ReadBlob(*blob->Stored);
-        return std::string(bytes.begin(), bytes.end());
-    };
+    auto text = [&](const FieldValue& value) { return BlobText(value); };
     bool inserted = false;
     for (const auto& row : found.Rows) {
         MeasureAmendment entry;
@@ -405,6 +415,24 @@ std::vector<MeasureAmendment> MeasureHistory::Entries(std::optional<std::int64_t
     if (pk && inserted)
         std::erase_if(entries, [](const MeasureAmendment& entry) { return !entry.MeasurePk.has_value(); });
     return entries;
+}
+
+std::map<std::int64_t, MeasureAmendment> MeasureHistory::LastChanges() {
+    std::map<std::int64_t, MeasureAmendment> last;
+    if (!kept_) return last;
+    for (const auto& row : session_.Select(SelectLastEntries).Rows) {
+        MeasureAmendment entry;
+        entry.MeasurePk = AsInteger(row.at(0));
+        entry.TimeUtc = DateTimeFromTimeStamp(AsTimeStamp(row.at(1)));
+        entry.Login = BlobText(row.at(2));
+        entry.OperatorName = BlobText(row.at(3));
+        const std::string action = TrimRight(AsText(row.at(4)));
+        const auto kind = ActionFromName(action);
+        if (!kind) throw DatabaseError("Unknown action \"" + action + "\" in the history of changes");
+        entry.Action = *kind;
+        last.emplace(*entry.MeasurePk, std::move(entry));
+    }
+    return last;
 }
 
 std::optional<OriginalMeasure> MeasureHistory::Original(std::int64_t pk) {

@@ -51,6 +51,18 @@ int TMainDataModule::ReadMeasure(TMeasureResult& measure) {
     return 0;
 }
 
+int TMainDataModule::ReadMeasureRecord(TMeasureResult& measure) {
+    measure.Curves.clear();
+    CachedDataSet& dataSet = *resultDataSet_;
+    if (dataSet.IsEditing()) dataSet.Post();
+    if (!dataSet.IsActive() || dataSet.IsEmpty()) return -1;
+    const ByteArray record = dataSet.BlobBytes(MeasureDataField, MeasureRecordSize);
+    if (record.empty()) return -1;
+    DecodeMeasure(record, measure);
+    measure.Curves.clear();
+    return 0;
+}
+
 int TMainDataModule::WriteMeasure(const TMeasureResult& measure) {
     CachedDataSet& dataSet = *resultDataSet_;
     if (dataSet.IsEditing()) dataSet.Post();

@@ -92,7 +92,13 @@ TEST_F(MeasureRowsTest, RecordsAreFoundAgainAfterSaveCloseAndOpen) {
     EXPECT_EQ(module_.GetRecordCount(), 1);
 }
 
-TEST_F(MeasureRowsTest, InsertedRowIsProcessedAndBigImagesRoundTrip) {
+// The record alone: the image's head, without its curves.
+ByteArray RecordOf(TMeasureResult measure) {
+    measure.Curves.clear();
+    return EncodeMeasure(measure);
+}
+
+TEST_F(MeasureRowsTest, InsertedRowIsProcessedAndBigImagesRoundTripWholeOrRecordOnly) {
     TMeasureResult original = SampleMeasure(1, SampleDate(0), 4320);
     module_.InsertMeasure(original);
     TMeasureResult stored;
@@ -105,6 +111,9 @@ TEST_F(MeasureRowsTest, InsertedRowIsProcessedAndBigImagesRoundTrip) {
         EXPECT_DOUBLE_EQ(stored.Tetta[channel], stored.DeltaVolume[channel] / stored.PatternVolume[channel]);
     const Curve& reference = stored.Curves[FirstCurveOfChannel(stored, 0) + ReferenceCurve];
     EXPECT_TRUE(std::any_of(reference.begin(), reference.end(), [](float value) { return value != 0.0f; }));
+    TMeasureResult record;
+    ASSERT_EQ(module_.ReadMeasureRecord(record), 0);
+    EXPECT_EQ(EncodeMeasure(record), RecordOf(expected));
 
     module_.SaveChanges();
     Reopen();
@@ -112,6 +121,9 @@ TEST_F(MeasureRowsTest, InsertedRowIsProcessedAndBigImagesRoundTrip) {
     ASSERT_EQ(module_.ReadMeasure(reread), 0);
     EXPECT_GT(EncodeMeasure(reread).size(), 170'000u);
     EXPECT_EQ(EncodeMeasure(reread), EncodeMeasure(expected));
+    ASSERT_EQ(module_.ReadMeasureRecord(record), 0);
+    EXPECT_TRUE(record.Curves.empty());
+    EXPECT_EQ(EncodeMeasure(record), RecordOf(expected));
 }
 
 TEST_F(MeasureRowsTest, CommentSurvivesWriteMeasureAndReadPostsAnEdit) {

@@ -159,9 +159,9 @@ private Q_SLOTS:
         QVERIFY(Form->CreateNewProjectAction->isEnabled());
         QVERIFY(Form->FrostResistanceTableAction->isEnabled());
         QVERIFY(Form->ScreenShotAction->isEnabled());
-        for (QAction* action :
-             {Form->SaveProjectAction, Form->CloseProjectAction, Form->CancelChangesAction, Form->DeleteAllAction,
-              Form->ReadFromDeviceAction, Form->PrintReportAction, Form->ExportAction, Form->ShowStandartPatternAction})
+        for (QAction* action : {Form->SaveProjectAction, Form->CloseProjectAction, Form->CancelChangesAction,
+                                Form->DeleteAllAction, Form->ReadFromDeviceAction, Form->PrintReportAction,
+                                Form->ExportAction, Form->ExportSummaryAction, Form->ShowStandartPatternAction})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         QVERIFY(!Form->MainPageControl->isVisible());
 
@@ -172,8 +172,9 @@ private Q_SLOTS:
         QVERIFY(Form->windowTitle().endsWith(QStringLiteral(" - [rules.fdb]")));
         QVERIFY(Form->CloseProjectAction->isEnabled());
         QVERIFY(Form->ReadFromDeviceAction->isEnabled());
-        for (QAction* action : {Form->SaveProjectAction, Form->CancelChangesAction, Form->DeleteAllAction,
-                                Form->PrintReportAction, Form->ExportAction, Form->GraphicTypeActions[0]})
+        for (QAction* action :
+             {Form->SaveProjectAction, Form->CancelChangesAction, Form->DeleteAllAction, Form->PrintReportAction,
+              Form->ExportAction, Form->ExportSummaryAction, Form->GraphicTypeActions[0]})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         QVERIFY(!Form->CommentMemo->isEnabled());
 
@@ -192,8 +193,9 @@ private Q_SLOTS:
         Download();
         Idle();
         QCOMPARE(Data->GetRecordCount(), 3);
-        for (QAction* action : {Form->SaveProjectAction, Form->DeleteAllAction, Form->PrintReportAction,
-                                Form->ExportAction, Form->GraphicTypeActions[5], Form->ShowStandartPatternAction})
+        for (QAction* action :
+             {Form->SaveProjectAction, Form->DeleteAllAction, Form->PrintReportAction, Form->ExportAction,
+              Form->ExportSummaryAction, Form->GraphicTypeActions[5], Form->ShowStandartPatternAction})
             QVERIFY2(action->isEnabled(), qPrintable(action->text()));
         QVERIFY(Form->CommentMemo->isEnabled());
         Form->GraphicTypeActions[3]->trigger();
@@ -545,6 +547,20 @@ private Q_SLOTS:
         Run(Form->ExportAction);
         QCOMPARE(Messages->FileDialogsShown, dialogsBefore + 1);
         QCOMPARE(QDir(Folder.path()).entryList(QDir::Files), filesBefore);
+
+        // The summary of every measurement, in the format of the file's type.
+        const QString csv = Folder.filePath(QStringLiteral("summary.csv"));
+        Messages->NextFile = csv;
+        Run(Form->ExportSummaryAction);
+        QFile csvFile(csv);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        QVERIFY(csvFile.readAll().startsWith("\xEF\xBB\xBF\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0"));  // BOM, "Дата"
+        const QString xlsx = Folder.filePath(QStringLiteral("summary.XLSX"));
+        Messages->NextFile = xlsx;
+        Run(Form->ExportSummaryAction);
+        QFile xlsxFile(xlsx);
+        QVERIFY(xlsxFile.open(QIODevice::ReadOnly));
+        QVERIFY(xlsxFile.read(2) == "PK");  // a workbook is a zip archive
 
         // A colour picked for channel 1 paints its legend square.
         constexpr ColorValue Picked = 0x00FF00;

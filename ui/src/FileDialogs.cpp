@@ -39,6 +39,23 @@ QString ChooseFile(QWidget* parent, FileDialogKind kind, const QString& startFol
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setDefaultSuffix(QStringLiteral("txt"));
             break;
+        case FileDialogKind::ExportSummary: {
+            dialog.setWindowTitle(QStringLiteral("Экспорт сводки"));
+            const QStringList filters{QStringLiteral("Файлы CSV (.csv) (*.csv)"),
+                                      QStringLiteral("Книги Excel (.xlsx) (*.xlsx)")};
+            dialog.setNameFilters(filters);
+            dialog.setOption(QFileDialog::HideNameFilterDetails);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(QStringLiteral("csv"));
+            // The file type chosen is the one written: a name typed without
+            // extension gets the chosen type's.
+            // (The filter comes as shown, without its pattern.)
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+                dialog.setDefaultSuffix(filter.contains(QStringLiteral(".xlsx")) ? QStringLiteral("xlsx")
+                                                                                 : QStringLiteral("csv"));
+            });
+            break;
+        }
     }
     if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
     dialog.setFilter(dialog.filter() | QDir::Hidden);

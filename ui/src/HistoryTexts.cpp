@@ -1,10 +1,8 @@
 #include "ui/HistoryTexts.h"
 
-#include <QDateTime>
 #include <algorithm>
 
 #include "core/JsonText.h"
-#include "core/StoredDateTime.h"
 
 namespace zemvalkorta {
 
@@ -32,12 +30,6 @@ QString RecordSummary(const MeasureAmendment& entry) {
 }
 
 }  // namespace
-
-QString LocalTimeText(double timeUtc) {
-    // The epoch count is the same everywhere; the result is in local time.
-    return QDateTime::fromMSecsSinceEpoch(MillisecondsSince1970(timeUtc).count())
-        .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-}
 
 QString ActionText(AmendmentAction action) {
     switch (action) {

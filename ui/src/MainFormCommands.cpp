@@ -51,6 +51,7 @@ void TMainForm::UpdateActions() {
     ReadFromDeviceAction->setEnabled(state.Open);
     PrintReportAction->setEnabled(state.Open && state.Rows);
     ExportAction->setEnabled(state.Open && state.Rows);
+    ExportSummaryAction->setEnabled(state.Open && state.Rows);
     for (QAction* action : GraphicTypeActions) action->setEnabled(state.Open && state.Rows);
     const bool standardEnabled = state.Open && state.Rows && GraphicTypeActions[0]->isChecked();
     ShowStandartPatternAction->setEnabled(standardEnabled);

@@ -1,4 +1,4 @@
-// Commands that talk to the instrument, the report and the export.
+// Commands that talk to the instrument, the report and the exports.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,6 +8,7 @@
 #include "device/USB.h"
 #include "report/DataModuleRows.h"
 #include "report/PrintReportAction.h"
+#include "report/SummaryFiles.h"
 #include "storage/MainDataModuleUnit.h"
 #include "storage/TextExport.h"
 #include "ui/DeviceScreenShotForm.h"
@@ -77,6 +78,13 @@ void TMainForm::ExportActionExecute() {
     TMeasureResult measure;
     if (data_.ReadMeasure(measure) != 0) return;
     ExportMeasureText(measure, QFile::encodeName(fileName).toStdString());
+}
+
+void TMainForm::ExportSummaryActionExecute() {
+    PostEditors();
+    const QString fileName = ChooseFile(this, FileDialogKind::ExportSummary, projectsPath_);
+    if (fileName.isEmpty()) return;
+    WriteSummaryFile(data_, fileName, DefaultFormatSettings());
 }
 
 }  // namespace zemvalkorta

@@ -178,6 +178,9 @@ void TMainForm::CreateActions() {
                              &TMainForm::PrintReportActionExecute);
     ExportAction = make("Экспорт", "Экспорт данных|Экспортировать данные в .txt", ExportCommandIcon(),
                         &TMainForm::ExportActionExecute);
+    ExportSummaryAction =
+        make("Экспорт сводки...", "Экспорт сводки|Экспортировать результаты всех измерений в .csv или .xlsx",
+             QStyle::SP_FileDialogDetailedView, &TMainForm::ExportSummaryActionExecute);
     FrostResistanceTableAction =
         make("Таблица морозостойкостей", "Таблица морозостойкостей|Просмотр таблицы морозостойкостей",
              QStyle::SP_FileDialogListView, &TMainForm::FrostResistanceTableActionExecute);
@@ -222,6 +225,9 @@ void TMainForm::AddProjectCommands(QWidget* container) {
 void TMainForm::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     AddProjectCommands(file);
+    // Right after the export, in the menu only: the tool bar keeps the commands of every measurement.
+    const QList<QAction*> fileActions = file->actions();
+    file->insertAction(fileActions.value(fileActions.indexOf(ExportAction) + 1), ExportSummaryAction);
     file->addAction(ExitAction);
     menuBar()->addMenu(QStringLiteral("Вид"))->addAction(ColorsAction);
     menuBar()->addMenu(QStringLiteral("Связь"))->addAction(ReadFromDeviceAction);

@@ -28,6 +28,26 @@ QString AbsorptionByMassText(double primaryWeight, double saturatedWeight, const
 QString AbsorptionByVolumeText(double primaryWeight, double saturatedWeight, double volume,
                                const FormatSettings& separators);
 QString WeightText(double weight, const FormatSettings& separators);
+// Theta times 1000, "0.00".
+QString TettaText(double tetta, const FormatSettings& separators);
+// A grade or a number of cycles; "?" for -1, the missing value.
+QString GradeText(int grade);
+
+// The lines one concrete specimen (channel 0..2) adds to the columns of the
+// results table.
+struct SpecimenLines {
+    QString Number;
+    QString Age;
+    QString Dimensions;
+    QString Volume;
+    QString PrimaryWeight;
+    QString SaturatedWeight;
+    QString AbsorptionByMass;
+    QString AbsorptionByVolume;
+    QString DeltaVolume;
+    QString Tetta;
+};
+SpecimenLines SpecimenTableLines(const TMeasureResult& measure, int channel, const FormatSettings& separators);
 
 // The four lines of the mean grade field.
 QStringList AverageFrostResistanceLines(const TMeasureResult& measure);

@@ -74,6 +74,8 @@ public:
     FieldValue ValueAt(int recordNumber, const std::string& field) const;
     // Blob content, read from the file when it was never assigned in memory.
     ByteArray BlobBytes(const std::string& field) const;
+    // Its first `limit` bytes, and only those read from the file.
+    ByteArray BlobBytes(const std::string& field, std::size_t limit) const;
     std::string BlobText(const std::string& field) const;
     void SetValue(const std::string& field, FieldValue value);
 

@@ -4,6 +4,7 @@
 // interface, with the single transaction the program works in. The embedded
 // engine serves plain file paths; "host:/path" goes to a server.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,7 +68,8 @@ public:
     void Execute(const std::string& sql, const std::vector<FieldValue>& parameters = {});
     QueryResult Select(const std::string& sql, const std::vector<FieldValue>& parameters = {});
 
-    ByteArray ReadBlob(BlobId id);
+    // The whole blob, or its first `limit` bytes.
+    ByteArray ReadBlob(BlobId id, std::size_t limit = SIZE_MAX);
     BlobId WriteBlob(std::span<const std::uint8_t> bytes);
 
     // Draws a value in a transaction of its own, so that the value is spent

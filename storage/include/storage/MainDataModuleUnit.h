@@ -147,6 +147,9 @@ public:
     // (ReadMeasure 0 = read; WriteMeasure 0 = written; FindMeasure 0 = found
     // and current; InsertMeasure 0 = existed already, -1 = appended).
     int ReadMeasure(TMeasureResult& measure);
+    // ReadMeasure without the curves, reading only the record from the file:
+    // for walks over many rows that need the results only.
+    int ReadMeasureRecord(TMeasureResult& measure);
     int WriteMeasure(const TMeasureResult& measure);
     int FindMeasure(const TMeasureResult& measure);
     int InsertMeasure(const TMeasureResult& measure);

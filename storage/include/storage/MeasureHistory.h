@@ -99,10 +99,14 @@ public:
     // Oldest first. With a key: that measurement's entries, preceded by the
     // begin entry when the measurement is older than the history.
     std::vector<MeasureAmendment> Entries(std::optional<std::int64_t> pk = std::nullopt);
+    // The latest entry of every measurement that has one, by key, without
+    // its changes: what a list of measurements shows of their amendments.
+    std::map<std::int64_t, MeasureAmendment> LastChanges();
     std::optional<OriginalMeasure> Original(std::int64_t pk);
 
 private:
     std::optional<std::string> CommentOf(const FieldValue& value);
+    std::string BlobText(const FieldValue& value);
     FieldValue ImageOf(const FieldValue& value, std::optional<TMeasureResult>& measure);
     // Gives the entry the row as it was as its first stored record, unless one is kept already.
     void KeepRowAsOriginal(PendingAmendment& entry, const FieldValue& image, const FieldValue& comment);

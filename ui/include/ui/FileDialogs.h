@@ -10,7 +10,7 @@ class QWidget;
 
 namespace zemvalkorta {
 
-enum class FileDialogKind { NewProject, OpenProject, ExportText };
+enum class FileDialogKind { NewProject, OpenProject, ExportText, ExportSummary };
 
 using FileDialogResponder = std::function<QString(FileDialogKind kind, const QString& startFolder)>;
 

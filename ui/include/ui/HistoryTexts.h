@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MeasureHistoryText.h"
+#include "report/LocaleFormat.h"
 
 namespace zemvalkorta {
 
@@ -19,7 +20,6 @@ struct HistoryRow {
     QString Details;  // every change, one per line (the full record of an insert or a delete)
 };
 
-QString LocalTimeText(double timeUtc);
 QString ActionText(AmendmentAction action);
 // "Field: old → new" with the values as the history keeps them.
 QString ChangeText(const FieldChange& change);

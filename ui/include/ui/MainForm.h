@@ -91,6 +91,7 @@ public:
     QAction* ReadFromDeviceAction;
     QAction* PrintReportAction;
     QAction* ExportAction;
+    QAction* ExportSummaryAction;
     QAction* FrostResistanceTableAction;
     QAction* ScreenShotAction;
     QAction* ExitAction;
@@ -137,6 +138,7 @@ public:
     void ReadFromDeviceActionExecute();
     void PrintReportActionExecute();
     void ExportActionExecute();
+    void ExportSummaryActionExecute();
     void FrostResistanceTableActionExecute();
     void ScreenShotActionExecute();
     void ColorsActionExecute();
