@@ -5,11 +5,13 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "WaitOption.h"
 #include "core/JsonText.h"
 #include "report/LocaleFormat.h"
 #include "report/ResultsSummary.h"
 #include "report/SummaryFiles.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/RefusalWords.h"
 
 namespace zemvalkorta::cli {
 
@@ -24,7 +26,8 @@ int RunSummary(const Arguments& arguments) {
         throw UsageError("summary: give one of --csv OUT.csv, --xlsx OUT.xlsx, --json");
 
     TMainDataModule module;
-    if (!module.OpenProject(project)) throw std::runtime_error("Не удалось открыть проект! " + module.LastError());
+    ApplyWaitOption(arguments, module);
+    if (!module.OpenProject(project)) throw std::runtime_error(OpenRefusalLine(module.LastError()));
     const std::vector<SummaryMeasure> measures = ReadSummaryMeasures(module);
     module.CloseProject();
 
@@ -45,7 +48,7 @@ int RunSummary(const Arguments& arguments) {
 }  // namespace
 
 void RegisterSummaryCommands(CommandTable& table) {
-    table.Add("summary", "PROJECT (--csv OUT.csv | --xlsx OUT.xlsx | --json)",
+    table.Add("summary", "PROJECT (--csv OUT.csv | --xlsx OUT.xlsx | --json) [--wait SECONDS]",
               "one row per concrete specimen of every measurement, for spreadsheets (numbers as the report "
               "prints them) or as JSON (values as show gives them)",
               RunSummary);
