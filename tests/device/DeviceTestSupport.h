@@ -11,11 +11,32 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "device/USB.h"
 #include "device/sim/InstrumentServer.h"
 
 namespace zemvalkorta::test {
+
+// A backend with one link, attached when the hub starts: a test's own link
+// behind the real hub.
+class OneLinkBackend final : public UsbBackend {
+public:
+    explicit OneLinkBackend(std::shared_ptr<UsbDeviceLink> link) : link_(std::move(link)) {}
+    std::uint32_t Start(UsbAttachSink& sink) override {
+        sink_ = &sink;
+        sink.Attach(link_);
+        return UsbStatusSuccess;
+    }
+    void Stop() override {
+        if (sink_ != nullptr) sink_->Detach(link_.get());
+        sink_ = nullptr;
+    }
+
+private:
+    std::shared_ptr<UsbDeviceLink> link_;
+    UsbAttachSink* sink_ = nullptr;
+};
 
 class TemporaryDirectory {
 public:

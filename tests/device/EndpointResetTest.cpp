@@ -64,24 +64,6 @@ private:
     int transfers_ = 0;
 };
 
-class OneLinkBackend final : public UsbBackend {
-public:
-    explicit OneLinkBackend(std::shared_ptr<UsbDeviceLink> link) : link_(std::move(link)) {}
-    std::uint32_t Start(UsbAttachSink& sink) override {
-        sink_ = &sink;
-        sink.Attach(link_);
-        return UsbStatusSuccess;
-    }
-    void Stop() override {
-        if (sink_ != nullptr) sink_->Detach(link_.get());
-        sink_ = nullptr;
-    }
-
-private:
-    std::shared_ptr<UsbDeviceLink> link_;
-    UsbAttachSink* sink_ = nullptr;
-};
-
 struct EndpointFault {
     const char* Fault;
     std::uint32_t Status;

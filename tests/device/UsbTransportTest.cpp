@@ -145,24 +145,6 @@ private:
     std::vector<std::uint8_t> pending_;
 };
 
-class OneLinkBackend final : public UsbBackend {
-public:
-    explicit OneLinkBackend(std::shared_ptr<UsbDeviceLink> link) : link_(std::move(link)) {}
-    std::uint32_t Start(UsbAttachSink& sink) override {
-        sink_ = &sink;
-        sink.Attach(link_);
-        return UsbStatusSuccess;
-    }
-    void Stop() override {
-        if (sink_ != nullptr) sink_->Detach(link_.get());
-        sink_ = nullptr;
-    }
-
-private:
-    std::shared_ptr<UsbDeviceLink> link_;
-    UsbAttachSink* sink_ = nullptr;
-};
-
 TEST(UsbHub, CommandWaitsForTheOneInFlight) {
     auto link = std::make_shared<LastCommandLink>();
     UsbOptions options;
