@@ -480,7 +480,8 @@ TEST_F(SharedProject, SaveAfterTheServerRestartedWhileIdleConnectsAgain) {
 // and the next one asks the file whether the rows got there before it sends
 // them again, so the new rows are stored once and the save succeeds.
 TEST_F(SharedProject, CommitWhoseReplyWasLostIsFoundCommittedAndNotSentAgain) {
-    const std::string direct = FirebirdServer::Path("lost-reply.fdb");
+    static int run = 0;  // a file of its own for every repetition of the test
+    const std::string direct = FirebirdServer::Path("lost-reply-" + std::to_string(++run) + ".fdb");
     ReplyLosingRelay relay(FirebirdServer::Port);
     const std::string path = "localhost/" + std::to_string(relay.Port()) + direct.substr(direct.find(':'));
     TMainDataModule module;
