@@ -16,6 +16,7 @@
 #include "WaitOption.h"
 #include "core/Catalogue.h"
 #include "core/DeviceRecordCheck.h"
+#include "core/EditValueRefusal.h"
 #include "core/FrostGraphicScaling.h"
 #include "core/JsonText.h"
 #include "core/MeasureEdits.h"
@@ -235,8 +236,15 @@ void ApplyChannelProperties(const Arguments& arguments, TMeasureResult& measure)
     int channel = ParseChannel(*channelText, measure);
     ChannelPropertiesEdit edit;
     if (dims) edit.PatternDimensions = ParseList<3>(*dims, "--dims");
-    if (primary) edit.PrimaryWeight = ParseDouble(*primary, "--primary");
-    if (saturated) edit.SaturatedWeight = ParseDouble(*saturated, "--saturated");
+    // A mass given is a weighed one: above zero, as the channel dialog takes it.
+    const auto mass = [](const std::string& text, const char* option) {
+        const double grams = ParseDouble(text, option);
+        if (const std::string refusal = MassRefusal(grams); !refusal.empty())
+            throw std::runtime_error(std::string(option) + ": " + refusal);
+        return grams;
+    };
+    if (primary) edit.PrimaryWeight = mass(*primary, "--primary");
+    if (saturated) edit.SaturatedWeight = mass(*saturated, "--saturated");
     edit.PatternAge = age;
     ApplyChannelProperties(measure, channel, edit);
 }

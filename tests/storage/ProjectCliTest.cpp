@@ -151,6 +151,11 @@ TEST_F(ProjectCliTest, DimensionsNoSpecimenHasAreRefused) {
     EXPECT_THAT(result.Output, HasSubstr("Канал 1: объём образца по этим размерам равен inf"));
     EXPECT_EQ(std::count(result.Output.begin(), result.Output.end(), '\n'), 1) << result.Output;
     EXPECT_EQ(Run("show " + project_ + " 1 --json").Output, before);
+    // A mass is refused alike: the channel dialog takes no typed 0 either.
+    CliResult unweighed = Run("set " + project_ + " 1 --channel 1 --saturated 0");
+    EXPECT_NE(unweighed.Status, 0);
+    EXPECT_THAT(unweighed.Output, HasSubstr("--saturated: "));
+    EXPECT_EQ(Run("show " + project_ + " 1 --json").Output, before);
 }
 
 // Comments are stored in Windows-1251: what it lacks is refused, never
