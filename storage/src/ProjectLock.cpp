@@ -102,6 +102,7 @@ std::string ProjectLockFolder() { return "/tmp/zemvalkorta-projects"; }
 
 ProjectLock::ProjectLock(ProjectLock&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
+      file_(std::move(other.file_)),
       unavailable_(other.unavailable_),
       holder_(std::move(other.holder_)) {}
 
@@ -109,6 +110,7 @@ ProjectLock& ProjectLock::operator=(ProjectLock&& other) noexcept {
     if (this != &other) {
         Release();
         descriptor_ = std::exchange(other.descriptor_, -1);
+        file_ = std::move(other.file_);
         unavailable_ = other.unavailable_;
         holder_ = std::move(other.holder_);
     }
@@ -117,37 +119,67 @@ ProjectLock& ProjectLock::operator=(ProjectLock&& other) noexcept {
 
 void ProjectLock::Release() noexcept {
     if (descriptor_ < 0) return;
-    // The file stays: removing it could let a waiter lock a name that a
-    // third program has already made anew.
-    if (::ftruncate(descriptor_, 0) != 0) {
-        // Who held it is told only while the lock is held; a stale name is harmless.
+    // Removed while still locked, so that lock files do not pile up; a
+    // waiter that opened this one sees that it is gone once it gets the lock,
+    // and opens the name anew. In the shared folder only its maker may remove
+    // it: another user's file is emptied instead.
+    if (::unlink(file_.c_str()) != 0 && ::ftruncate(descriptor_, 0) != 0) {
+        // Either way the holder's name is stale once the lock is given up.
     }
     ::close(std::exchange(descriptor_, -1));
 }
 
+namespace {
+
+// Whether the locked file is still the one under its name (not removed by
+// the holder that gave it up, nor made anew since).
+bool StillNamed(int descriptor, const std::string& file) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(descriptor, &opened) == 0 && ::stat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 ProjectLock ProjectLock::Take(const std::string& path, std::chrono::milliseconds wait,
                               const std::atomic<bool>* cancel) {
     ProjectLock lock;
-    const int descriptor = MakeLockFolder(ProjectLockFolder()) ? OpenLockFile(LockFileOf(path)) : -1;
-    if (descriptor < 0) {
-        lock.unavailable_ = true;
-        return lock;
-    }
+    const std::string file = LockFileOf(path);
+    const bool folder = MakeLockFolder(ProjectLockFolder());
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-            lock.descriptor_ = descriptor;
-            lock.holder_.reset();
-            WriteHolder(descriptor);
+        const int descriptor = folder ? OpenLockFile(file) : -1;
+        if (descriptor < 0) {
+            lock.unavailable_ = true;
             return lock;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) break;
-        lock.holder_ = ReadHolder(descriptor);
-        if (std::chrono::steady_clock::now() >= deadline || (cancel != nullptr && cancel->load())) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        bool retry = false;
+        for (;;) {
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+                if (!StillNamed(descriptor, file)) {
+                    retry = true;
+                    break;
+                }
+                lock.descriptor_ = descriptor;
+                lock.file_ = file;
+                lock.holder_.reset();
+                WriteHolder(descriptor);
+                return lock;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            lock.holder_ = ReadHolder(descriptor);
+            if (std::chrono::steady_clock::now() >= deadline || (cancel != nullptr && cancel->load())) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The holder may have removed the file meanwhile: the next one locks the name made anew.
+            if (!StillNamed(descriptor, file)) {
+                retry = true;
+                break;
+            }
+        }
+        ::close(descriptor);
+        if (!retry) return lock;
     }
-    ::close(descriptor);
-    return lock;
 }
 
 std::string ProjectHeldText(const std::optional<ProjectHolder>& holder) {

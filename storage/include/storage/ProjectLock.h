@@ -47,6 +47,7 @@ public:
 
 private:
     int descriptor_ = -1;
+    std::string file_;
     bool unavailable_ = false;
     std::optional<ProjectHolder> holder_;
 };
