@@ -291,9 +291,11 @@ TEST_F(ProjectCliTest, ConcurrentEditsFromThreeProgramsAreAllKept) {
     EXPECT_EQ(Json::parse(Run("show " + project_ + " 1 --json").Output)["MEASURE_COMMENT"], recorded.back());
 
     CliResult validation;
-    validation.Status = std::system(
-        ("gfix -v -full -user SYSDBA -password x " + project_ + " > " + (folder_ / "gfix.txt").string() + " 2>&1")
-            .c_str());
+    // In our programs' lock folder for the engine, not the shared default that another user may own.
+    validation.Status = std::system(("FIREBIRD_LOCK=${FIREBIRD_LOCK:-/tmp/firebird-$(id -u)} gfix -v -full -user "
+                                     "SYSDBA -password x " +
+                                     project_ + " > " + (folder_ / "gfix.txt").string() + " 2>&1")
+                                        .c_str());
     EXPECT_EQ(validation.Status, 0) << ReadFileBytes(folder_ / "gfix.txt");
     EXPECT_EQ(ReadFileBytes(folder_ / "gfix.txt"), "");
 }
