@@ -15,7 +15,7 @@ void RegisterDeviceCommands(CommandTable& table);
 void RegisterReportCommands(CommandTable& table);
 // create, info, list, show, add-image, set, delete, export (ProjectCommands.cpp)
 void RegisterProjectCommands(CommandTable& table);
-// history (HistoryCommands.cpp)
+// history, verify (HistoryCommands.cpp)
 void RegisterHistoryCommands(CommandTable& table);
 // summary (SummaryCommands.cpp)
 void RegisterSummaryCommands(CommandTable& table);

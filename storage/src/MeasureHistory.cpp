@@ -10,7 +10,9 @@
 #include "core/StoredDateTime.h"
 #include "core/TextCodec.h"
 #include "core/UserAccount.h"
+#include "storage/HistoryIntegrity.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/StoredRecordDigests.h"
 
 namespace zemvalkorta {
 
@@ -28,7 +30,8 @@ constexpr SchemaObject HistorySchema[] = {
      "CREATE TABLE MEASURE_HISTORY_TABLE(MEASURE_HISTORY_TABLE_PK INTEGER NOT NULL,MEASURE_RESULT_TABLE_PK "
      "INTEGER,CHANGE_TIME TIMESTAMP NOT NULL,LOGIN_NAME BLOB SUB_TYPE 0 SEGMENT SIZE 256,OPERATOR_NAME BLOB SUB_TYPE "
      "0 SEGMENT SIZE 256,ACTION_KIND VARCHAR(8) NOT NULL,CHANGES BLOB SUB_TYPE 0 SEGMENT SIZE 256,MEASURE_DATA BLOB "
-     "SUB_TYPE 0 SEGMENT SIZE 256,PRIMARY KEY (MEASURE_HISTORY_TABLE_PK));"},
+     "SUB_TYPE 0 SEGMENT SIZE 256,RECORD_DIGEST CHAR(64),CONTENT_DIGEST CHAR(64),ROW_DIGESTS BLOB SUB_TYPE 0 SEGMENT "
+     "SIZE 256,NOTE BLOB SUB_TYPE 0 SEGMENT SIZE 256,ENTRY_DIGEST CHAR(64),PRIMARY KEY (MEASURE_HISTORY_TABLE_PK));"},
     {"MEASURE_HISTORY_MEASURE",
      "CREATE INDEX MEASURE_HISTORY_MEASURE ON MEASURE_HISTORY_TABLE (MEASURE_RESULT_TABLE_PK);"},
     {"MEASURE_ORIGINAL_TABLE",
@@ -52,15 +55,30 @@ const char* const SchemaObjectsQuery =
     "UNION ALL SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME STARTING WITH 'MEASURE_'\n"
     "UNION ALL SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'MEASURE_'";
 
-const char* const InsertEntry =
-    "INSERT INTO MEASURE_HISTORY_TABLE(MEASURE_HISTORY_TABLE_PK, MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME,\n"
-    "  OPERATOR_NAME, ACTION_KIND, CHANGES, MEASURE_DATA)\n"
-    "VALUES(GEN_ID(MEASURE_HISTORY_TABLE_GEN, 1), ?, ?, ?, ?, ?, ?, ?)";
-
 const char* const InsertKeyedEntry =
     "INSERT INTO MEASURE_HISTORY_TABLE(MEASURE_HISTORY_TABLE_PK, MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME,\n"
-    "  OPERATOR_NAME, ACTION_KIND, CHANGES, MEASURE_DATA)\n"
-    "VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+    "  OPERATOR_NAME, ACTION_KIND, CHANGES, MEASURE_DATA, RECORD_DIGEST, CONTENT_DIGEST, ROW_DIGESTS, NOTE,\n"
+    "  ENTRY_DIGEST)\n"
+    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// The digests came with the chain; a history kept before has the entries without them.
+const char* const DigestColumnsQuery =
+    "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MEASURE_HISTORY_TABLE'\n"
+    "  AND RDB$FIELD_NAME = 'ENTRY_DIGEST'";
+
+const char* const AddDigestColumns =
+    "ALTER TABLE MEASURE_HISTORY_TABLE ADD RECORD_DIGEST CHAR(64), ADD CONTENT_DIGEST CHAR(64),\n"
+    "  ADD ROW_DIGESTS BLOB SUB_TYPE 0 SEGMENT SIZE 256, ADD NOTE BLOB SUB_TYPE 0 SEGMENT SIZE 256,\n"
+    "  ADD ENTRY_DIGEST CHAR(64)";
+
+const char* const ChainHeadQuery =
+    "SELECT FIRST 1 ENTRY_DIGEST FROM MEASURE_HISTORY_TABLE WHERE ENTRY_DIGEST IS NOT NULL\n"
+    "ORDER BY MEASURE_HISTORY_TABLE_PK DESC";
+
+// The two triggers that keep the history's tables from change, when inactive.
+const char* const InactiveTriggersQuery =
+    "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('MEASURE_HISTORY_KEEP',\n"
+    "  'MEASURE_ORIGINAL_KEEP') AND RDB$TRIGGER_INACTIVE = 1";
 
 const char* const InsertOriginal =
     "INSERT INTO MEASURE_ORIGINAL_TABLE(MEASURE_RESULT_TABLE_PK, STORED_TIME, AS_INSERTED, MEASURE_DATA,\n"
@@ -134,8 +152,14 @@ bool SameBlob(const FieldValue& left, const FieldValue& right) {
     return a->Stored == b->Stored;
 }
 
-FieldValue NullIfEmpty(std::string text) {
-    if (text.empty()) return std::monostate{};
+std::optional<std::string> NullIfEmpty(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::string JoinedNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
     return text;
 }
 
@@ -179,17 +203,81 @@ void MeasureHistory::CreateTables() {
 
 void MeasureHistory::Prepare() {
     Forget();
+    repairs_.clear();
     if (!enabled_) return;
     const std::vector<std::string> missing = MissingObjects();
+    // Some of its objects left: the project kept a history that lost the
+    // rest, which is never made good silently.
+    const bool keptBefore = missing.size() < std::size(HistorySchema);
+    const bool tableKept = std::find(missing.begin(), missing.end(), "MEASURE_HISTORY_TABLE") == missing.end();
+    bool startChain = false;
+    if (tableKept && AsInteger(session_.Select(DigestColumnsQuery).Rows.at(0).at(0)) == 0) {
+        // A history kept before the chain: its entries stay as they are, the
+        // chain starts after them.
+        session_.StartTransaction();
+        session_.Execute(AddDigestColumns);
+        session_.CommitRetaining();
+        startChain = true;
+    }
+    std::vector<std::string> reasons;
     if (!missing.empty()) {
-        const bool startsNow = std::find(missing.begin(), missing.end(), "MEASURE_HISTORY_TABLE") != missing.end();
         CreateMissing(missing);
-        if (startsNow) {
-            WriteEntry(std::nullopt, AmendmentAction::Begin, {}, std::monostate{}, NowUtc());
-            session_.CommitRetaining();
-        }
+        if (keptBefore) reasons.push_back(JoinedNames(missing) + " missing");
+        startChain = true;
+    }
+    std::vector<std::string> inactive;
+    for (const auto& row : session_.Select(InactiveTriggersQuery).Rows)
+        inactive.push_back(TrimRight(AsText(row.at(0))));
+    if (!inactive.empty()) {
+        session_.StartTransaction();
+        for (const std::string& name : inactive) session_.Execute("ALTER TRIGGER " + name + " ACTIVE");
+        session_.CommitRetaining();
+        reasons.push_back(JoinedNames(inactive) + " inactive");
+        startChain = true;
+    }
+    if (startChain) {
+        std::string note;
+        for (const std::string& reason : reasons) note += (note.empty() ? "" : "; ") + reason;
+        StartChain(note.empty() ? std::nullopt : std::optional<std::string>(note));
+        session_.CommitRetaining();
+        if (!note.empty()) repairs_.push_back(note);
     }
     kept_ = true;
+}
+
+void MeasureHistory::StartChain(const std::optional<std::string>& note) {
+    ChainEntry entry;
+    entry.EntryPk = NextEntryKeys(1);
+    entry.Action = ActionName(AmendmentAction::Begin);
+    entry.RowDigests = RowDigestListText(ReadRowDigestList(session_));
+    entry.Note = note;
+    Sha256 previous = ChainHeadOrZero();
+    WriteChainEntry(entry, NowUtc(), std::monostate{}, previous);
+}
+
+std::int64_t MeasureHistory::NextEntryKeys(std::int64_t count) {
+    const QueryResult drawn =
+        session_.Select("SELECT GEN_ID(MEASURE_HISTORY_TABLE_GEN, " + std::to_string(count) + ") FROM RDB$DATABASE");
+    return AsInteger(drawn.Rows.at(0).at(0)) - count + 1;
+}
+
+Sha256 MeasureHistory::ChainHeadOrZero() { return ChainHead().value_or(Sha256{}); }
+
+std::optional<Sha256> MeasureHistory::ChainHead() {
+    const QueryResult head = session_.Select(ChainHeadQuery);
+    Sha256 digest{};
+    if (head.Rows.empty() || !ParseHexDigest(TrimRight(AsText(head.Rows.front().at(0))), digest)) return std::nullopt;
+    return digest;
+}
+
+IntegrityReport MeasureHistory::Verify() { return VerifyHistory(session_); }
+
+std::vector<ChainEntry> MeasureHistory::ChainEntries() { return ReadChainEntries(session_); }
+
+std::optional<Sha256> MeasureHistory::RecordDigestOf(std::int64_t pk) {
+    const auto digests = ReadStoredRecordDigests(session_, pk);
+    if (digests.empty()) return std::nullopt;
+    return digests.begin()->second.Record;
 }
 
 void MeasureHistory::Forget() {
@@ -258,7 +346,11 @@ void MeasureHistory::Collect(CachedDataSet& results) {
     const int key = results.FieldIndex(MeasureResultTablePk);
     const int data = results.FieldIndex(MeasureDataField);
     const int comment = results.FieldIndex(MeasureCommentField);
-    if (key < 0 || data < 0 || comment < 0) throw DatabaseError("The measurement rows lack a column of the history");
+    const int date = results.FieldIndex(MeasureDateField);
+    const int time = results.FieldIndex(MeasureTimeField);
+    const int number = results.FieldIndex(MeasureNumberField);
+    if (key < 0 || data < 0 || comment < 0 || date < 0 || time < 0 || number < 0)
+        throw DatabaseError("The measurement rows lack a column of the history");
     std::map<std::int64_t, FieldValue> stillInserted;
     for (const CachedDataSet::CachedChange& change : results.CachedChanges()) {
         const CachedDataSet::Values& original = *change.Original;
@@ -308,13 +400,16 @@ void MeasureHistory::Collect(CachedDataSet& results) {
             if (entry.Changes.empty() && !rewritten) continue;
             if (sameImage) beforeImage = ImageOf(original[data], before);
             KeepRowAsOriginal(entry, beforeImage, original[comment]);
-            entry.WritesEntry = !entry.Changes.empty();
+            // A rewritten image changes the stored record: the chain records it.
+            entry.WritesEntry = !entry.Changes.empty() || rewritten;
             if (entry.WritesEntry || entry.StoresOriginal) pending.push_back(std::move(entry));
         } else if (change.State == RowState::Deleted) {
             entry.MeasurePk = AsInteger(original[key]);
             entry.Action = AmendmentAction::Delete;
             std::optional<TMeasureResult> before;
             entry.DeletedImage = ImageOf(original[data], before);
+            entry.DeletedDigests = DigestsOfRow(session_, {original[key], original[date], original[time],
+                                                           original[number], original[data], original[comment]});
             KeepRowAsOriginal(entry, entry.DeletedImage, original[comment]);
             entry.Changes = DiffMeasures(before, std::nullopt);
             if (auto note = DiffComment(CommentOf(original[comment]), std::nullopt)) entry.Changes.push_back(*note);
@@ -333,22 +428,36 @@ void MeasureHistory::Collect(CachedDataSet& results) {
     collected_ = std::move(pending);
 }
 
-void MeasureHistory::WriteEntry(std::optional<std::int64_t> pk, AmendmentAction action, const FieldChanges& changes,
-                                const FieldValue& image, TimeStamp time, std::optional<std::int64_t> entryKey) {
-    const FieldValue key = pk ? FieldValue{*pk} : FieldValue{std::monostate{}};
-    std::vector<FieldValue> values{key,
-                                   time,
-                                   NullIfEmpty(operator_.Login),
-                                   NullIfEmpty(operator_.Name),
-                                   std::string(ActionName(action)),
-                                   NullIfEmpty(EncodeChanges(changes)),
-                                   image};
-    if (!entryKey) {
-        session_.Execute(InsertEntry, values);
-        return;
+void MeasureHistory::WriteChainEntry(ChainEntry& entry, TimeStamp time, const FieldValue& image, Sha256& previous) {
+    entry.TimeTicks = time.Ticks;
+    entry.Login = NullIfEmpty(operator_.Login);
+    entry.OperatorName = NullIfEmpty(operator_.Name);
+    if (const auto* blob = std::get_if<BlobField>(&image); blob != nullptr && blob->Data)
+        entry.KeptImage = Sha256Of(*blob->Data);
+    previous = ChainEntryDigest(previous, entry);
+    entry.EntryDigest = HexText(previous);
+    const auto value = [](const std::optional<std::string>& text) {
+        return text ? FieldValue{*text} : FieldValue{std::monostate{}};
+    };
+    session_.Execute(InsertKeyedEntry,
+                     {entry.EntryPk, entry.MeasurePk ? FieldValue{*entry.MeasurePk} : FieldValue{std::monostate{}},
+                      time, value(entry.Login), value(entry.OperatorName), entry.Action, value(entry.Changes), image,
+                      value(entry.RecordDigest), value(entry.ContentDigest), value(entry.RowDigests), value(entry.Note),
+                      value(entry.EntryDigest)});
+}
+
+StoredRecordDigests MeasureHistory::DigestsAfter(const PendingAmendment& entry) {
+    if (entry.Action == AmendmentAction::Delete) return entry.DeletedDigests.value();
+    QueryResult row = session_.Select(StoredRecordColumnsQuery(true), {entry.MeasurePk});
+    if (row.Rows.empty())
+        throw DatabaseError("The measurement " + std::to_string(entry.MeasurePk) + " is not stored after its save");
+    std::vector<FieldValue>& columns = row.Rows.front();
+    // Edited before its first save: the insert entry names the record as inserted.
+    if (entry.Action == AmendmentAction::Insert && entry.StoresOriginal) {
+        columns.at(4) = entry.OriginalImage;
+        columns.at(5) = entry.OriginalComment;
     }
-    values.insert(values.begin(), *entryKey);
-    session_.Execute(InsertKeyedEntry, values);
+    return DigestsOfRow(session_, columns);
 }
 
 void MeasureHistory::WriteCollected() {
@@ -361,21 +470,23 @@ void MeasureHistory::WriteCollected() {
     // save's entries take their keys in one step.
     const auto entries = std::count_if(amendments.begin(), amendments.end(),
                                        [](const PendingAmendment& entry) { return entry.WritesEntry; });
-    std::int64_t entryKey = 0;
-    if (entries > 0)
-        entryKey = AsInteger(session_
-                                 .Select("SELECT GEN_ID(MEASURE_HISTORY_TABLE_GEN, " + std::to_string(entries) +
-                                         ") FROM RDB$DATABASE")
-                                 .Rows.at(0)
-                                 .at(0)) -
-                   entries + 1;
+    std::int64_t entryKey = entries > 0 ? NextEntryKeys(entries) : 0;
+    Sha256 previous = entries > 0 ? ChainHeadOrZero() : Sha256{};
     for (const PendingAmendment& entry : amendments) {
         if (entry.StoresOriginal)
             session_.Execute(InsertOriginal, {entry.MeasurePk, entry.OriginalTime.value_or(now),
                                               std::int64_t{entry.OriginalAsInserted ? 1 : 0}, entry.OriginalImage,
                                               entry.OriginalComment});
-        if (entry.WritesEntry)
-            WriteEntry(entry.MeasurePk, entry.Action, entry.Changes, entry.DeletedImage, now, entryKey++);
+        if (!entry.WritesEntry) continue;
+        const StoredRecordDigests digests = DigestsAfter(entry);
+        ChainEntry written;
+        written.EntryPk = entryKey++;
+        written.MeasurePk = entry.MeasurePk;
+        written.Action = ActionName(entry.Action);
+        if (std::string changes = EncodeChanges(entry.Changes); !changes.empty()) written.Changes = std::move(changes);
+        written.RecordDigest = HexText(digests.Record);
+        written.ContentDigest = HexText(digests.Content);
+        WriteChainEntry(written, now, entry.DeletedImage, previous);
     }
 }
 

@@ -11,6 +11,7 @@ std::optional<std::int64_t> NumberOf(const FieldValue& value) {
 }
 
 std::optional<ByteArray> BytesOf(FirebirdSession& session, const FieldValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return ByteArray(text->begin(), text->end());
     const auto* blob = std::get_if<BlobField>(&value);
     if (blob == nullptr || blob->IsNull()) return std::nullopt;
     if (blob->Data) return *blob->Data;

@@ -10,6 +10,7 @@
 #include "core/Catalogue.h"
 #include "core/MeasureImage.h"
 #include "core/TextCodec.h"
+#include "storage/HistoryIntegrity.h"
 #include "storage/OperatorSettings.h"
 #include "storage/Settings.h"
 
@@ -38,6 +39,15 @@ protected:
         ProjectTest::SetUp();
         module_.History().SetOperator({"lab1", "Иванова А. С."});
         CreateAndOpen();
+    }
+
+    // Whatever a test amended through the program, the records and their
+    // history agree.
+    void TearDown() override {
+        module_.CloseProject();
+        for (const IntegrityFinding& finding : VerifyProjectFile(project_.string()).Findings)
+            ADD_FAILURE() << FindingLine(finding);
+        ProjectTest::TearDown();
     }
 
     // One download of one measurement, saved; returns its key.
@@ -472,6 +482,8 @@ TEST_F(OlderProjectTest, OpensGainsTheTablesKeepsEverythingAndSaysWhereItsHistor
     std::vector<MeasureAmendment> addedEntries = module_.History().Entries(added);
     ASSERT_EQ(addedEntries.size(), 1u);
     EXPECT_EQ(addedEntries[0].Action, AmendmentAction::Insert);
+    // Its begin entry listed the records as found: the chain covers them all.
+    EXPECT_THAT(module_.History().Verify().Findings, IsEmpty());
 }
 
 TEST_F(OlderProjectTest, ProjectWithHistoryOpensAndSavesInAProgramWithoutIt) {
@@ -509,6 +521,13 @@ TEST_F(OlderProjectTest, ProjectWithHistoryOpensAndSavesInAProgramWithoutIt) {
     ASSERT_EQ(entries.size(), recorded.size());
     for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].Changes, recorded[i].Changes);
     EXPECT_TRUE(module_.History().Original(pk).has_value());
+    // What it changed and deleted unrecorded, the check names.
+    std::vector<std::string> findings;
+    for (const IntegrityFinding& finding : module_.History().Verify().Findings)
+        findings.push_back(FindingLine(finding));
+    EXPECT_THAT(findings, ::testing::UnorderedElementsAre(
+                              "#" + std::to_string(pk) + ": the stored record differs from its last recorded amendment",
+                              HasSubstr("removed without a recorded deletion")));
 }
 
 TEST(OperatorSettingsTest, NameLivesInItsOwnSectionBesideTheOtherSettings) {

@@ -27,9 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "core/HistoryChain.h"
 #include "core/MeasureHistoryText.h"
 #include "storage/CachedDataSet.h"
 #include "storage/FirebirdSession.h"
+#include "storage/StoredRecordDigests.h"
 
 namespace zemvalkorta {
 
@@ -55,8 +57,9 @@ struct PendingAmendment {
     std::int64_t MeasurePk = 0;
     AmendmentAction Action = AmendmentAction::Edit;
     FieldChanges Changes;
-    FieldValue DeletedImage;  // the image a delete keeps
-    bool WritesEntry = true;  // false: the save only keeps the row's first stored record
+    FieldValue DeletedImage;                            // the image a delete keeps
+    std::optional<StoredRecordDigests> DeletedDigests;  // of the row a delete removes
+    bool WritesEntry = true;                            // false: the save only keeps the row's first stored record
     bool StoresOriginal = false;
     bool OriginalAsInserted = true;
     std::optional<TimeStamp> OriginalTime;  // when first stored; unset: now
@@ -78,8 +81,21 @@ public:
     // The tables of a new project; its history starts with it.
     void CreateTables();
     // On open: makes the tables a project lacks, and for a project that had
-    // none writes the begin entry. Commits what it wrote.
+    // none writes the begin entry. Commits what it wrote. A history that lost
+    // some of its objects, or whose triggers were switched off, is made whole
+    // again with a begin entry that says what was found (Repairs).
     void Prepare();
+    // What the last Prepare found missing or switched off and made good: a
+    // change made behind the program's back, for the operator to be told of.
+    const std::vector<std::string>& Repairs() const { return repairs_; }
+    // The check of the chain against the file as it is now (HistoryChain.h).
+    IntegrityReport Verify();
+    // The digest of the chain's last entry: what a printed report names.
+    std::optional<Sha256> ChainHead();
+    std::vector<ChainEntry> ChainEntries();
+    // The digest of the measurement's row as the file holds it now: what a
+    // printed report names it by. Nothing for a row that is not stored.
+    std::optional<Sha256> RecordDigestOf(std::int64_t pk);
     // Whether the open project keeps a history.
     bool IsKept() const { return kept_; }
     void Forget();
@@ -112,9 +128,15 @@ private:
     void KeepRowAsOriginal(PendingAmendment& entry, const FieldValue& image, const FieldValue& comment);
     std::vector<std::string> MissingObjects();
     void CreateMissing(const std::vector<std::string>& missing);
-    // Without an entry key, the entry draws one from the generator.
-    void WriteEntry(std::optional<std::int64_t> pk, AmendmentAction action, const FieldChanges& changes,
-                    const FieldValue& image, TimeStamp time, std::optional<std::int64_t> entryKey = std::nullopt);
+    // Writes the entry after `previous`, and makes `previous` its digest.
+    void WriteChainEntry(ChainEntry& entry, TimeStamp time, const FieldValue& image, Sha256& previous);
+    // The begin entry that lists every record as found; a note says why.
+    void StartChain(const std::optional<std::string>& note);
+    // The first of `count` keys drawn at once.
+    std::int64_t NextEntryKeys(std::int64_t count);
+    Sha256 ChainHeadOrZero();
+    // The stored record the entry leaves, read back after the rows were sent.
+    StoredRecordDigests DigestsAfter(const PendingAmendment& entry);
 
     FirebirdSession& session_;
     bool enabled_ = true;
@@ -122,6 +144,7 @@ private:
     OperatorIdentity operator_;
     std::map<std::int64_t, FieldValue> inserted_;
     std::vector<PendingAmendment> collected_;
+    std::vector<std::string> repairs_;
 };
 
 }  // namespace zemvalkorta
