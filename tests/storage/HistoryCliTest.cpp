@@ -17,6 +17,7 @@
 namespace zemvalkorta::testing {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -180,11 +181,45 @@ TEST_F(HistoryCliTest, SaveKilledAtAnyMomentLeavesRowsAndHistoryThatAgree) {
             ByteArray image = set.BlobBytes(MeasureDataField);
             EXPECT_EQ(module.History().Original(pk)->Image, image) << pk;
         }
+        EXPECT_TRUE(module.History().Verify().Intact());
     }
     std::printf("kills: %d of %d landed in the save, %d left the whole of it\n", grown, Kills + KillsOnGrowth,
                 complete);
     // A kill has to land while the save was writing, or this test proved nothing.
     EXPECT_GT(grown, 0);
+}
+
+// verify as a script runs it: the exit status tells intact from changed, the
+// finding names the measurement, and a digest a report printed is found again.
+TEST_F(HistoryCliTest, VerifyTellsAChangeBehindTheProgramsBackAndFindsAPrintedDigest) {
+    int status = -1;
+    RunCli("create " + project_, &status);
+    RunCli("add-image " + project_ + " " + image_, &status);
+    ASSERT_EQ(status, 0);
+    const std::string intact = RunCli("verify " + project_ + " --json", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_THAT(intact, HasSubstr("\"Intact\": true"));
+    const auto at = intact.find("\"LastEntryDigest\": \"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string printed = intact.substr(at + 20, 16);
+
+    RunIsql(project_, "UPDATE MEASURE_RESULT_TABLE SET MEASURE_NUMBER = 999;\nCOMMIT;\n");
+    EXPECT_EQ(RunCli("verify " + project_, &status),
+              "#1: the stored record differs from its last recorded amendment\n");
+    EXPECT_EQ(status, 4);
+    EXPECT_THAT(RunCli("verify " + project_ + " --json", &status),
+                AllOf(HasSubstr("\"Intact\": false"), HasSubstr("\"MEASURE_RESULT_TABLE_PK\": 1")));
+    EXPECT_EQ(status, 4);
+
+    RunIsql(project_, "UPDATE MEASURE_RESULT_TABLE SET MEASURE_NUMBER = 7;\nCOMMIT;\n");
+    RunCli("set " + project_ + " 1 --comment 'после выдачи'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_THAT(RunCli("verify " + project_ + " --against " + printed, &status),
+                AllOf(HasSubstr("the history held that state at entry 1; changed since:"), HasSubstr("edit  #1")));
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(RunCli("verify " + project_ + " --against 0123456789abcdef", &status),
+                HasSubstr("not in this project's history"));
+    EXPECT_EQ(status, 4);
 }
 
 }  // namespace
