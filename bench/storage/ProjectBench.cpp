@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "LargeProject.h"
+#include "storage/HistoryIntegrity.h"
 #include "storage/MainDataModuleUnit.h"
 #include "storage/ProjectProbe.h"
 
@@ -195,6 +196,16 @@ int main(int argc, char** argv) {
             std::printf("ReadMeasure: mean %.2f ms, worst %.2f ms over %d random rows (target <= 5)\n", total / Reads,
                         worst, Reads);
             pass = pass && worst <= 5;
+        }
+        {
+            // The check of every record against its history: what the window
+            // runs beside its work after an open, and `verify`.
+            const auto start = Clock::now();
+            const IntegrityReport report = VerifyProjectFile(project.string());
+            const double took = Milliseconds(Clock::now() - start);
+            std::printf("verify of %d measurements: %.0f ms on one thread, %zu findings (target <= 2000, none)\n",
+                        ProjectRows, took, report.Findings.size());
+            pass = pass && took <= 2000 && report.Intact();
         }
         // The first open of a project this program has not seen (a fresh copy
         // of the file: new inode, so not known as cleanly closed) runs the

@@ -51,28 +51,30 @@ public:
     void Entry(const ChainEntry& entry) {
         if (!entry.EntryDigest) {
             if (chained_)
-                Find(entry.MeasurePk, entry.EntryPk, "the entry carries no digest: it was not written by this program");
+                Find(entry.MeasurePk, entry.EntryPk, FindingKind::EntryWithoutDigest,
+                     "the entry carries no digest: it was not written by this program");
             return;
         }
         const auto stored = ParsedDigest(entry.EntryDigest);
         if (!stored) {
-            Find(entry.MeasurePk, entry.EntryPk, "the entry's digest is damaged");
+            Find(entry.MeasurePk, entry.EntryPk, FindingKind::EntryDigestDamaged, "the entry's digest is damaged");
             return;
         }
         if (ChainEntryDigest(previous_, entry) != *stored)
-            Find(entry.MeasurePk, entry.EntryPk,
+            Find(entry.MeasurePk, entry.EntryPk, FindingKind::EntryChanged,
                  chained_ ? "the entry differs from what was recorded, or an entry before it was removed or changed"
                           : "the entry differs from what was recorded");
         previous_ = *stored;
         chained_ = true;
         report_.LastEntryDigest = *stored;
         if (entry.Note)
-            Find(
-                std::nullopt, entry.EntryPk,
-                "the history was found damaged on " + DayText(entry.TimeTicks) + " UTC and re-created: " + *entry.Note);
+            Find(std::nullopt, entry.EntryPk, FindingKind::HistoryRecreated,
+                 "the history was found damaged on " + DayText(entry.TimeTicks) + " UTC and re-created: " + *entry.Note,
+                 *entry.Note);
         const auto action = ActionFromName(entry.Action);
         if (!action) {
-            Find(entry.MeasurePk, entry.EntryPk, "the entry records an unknown action \"" + entry.Action + "\"");
+            Find(entry.MeasurePk, entry.EntryPk, FindingKind::UnknownAction,
+                 "the entry records an unknown action \"" + entry.Action + "\"", entry.Action);
             return;
         }
         if (*action == AmendmentAction::Begin) {
@@ -82,7 +84,8 @@ public:
         const auto record = ParsedDigest(entry.RecordDigest);
         const auto content = ParsedDigest(entry.ContentDigest);
         if (!entry.MeasurePk || !record || !content) {
-            Find(entry.MeasurePk, entry.EntryPk, "the entry lacks the digests of the record it amended");
+            Find(entry.MeasurePk, entry.EntryPk, FindingKind::EntryLacksDigests,
+                 "the entry lacks the digests of the record it amended");
             return;
         }
         MeasureState& state = measures_[*entry.MeasurePk];
@@ -100,15 +103,18 @@ public:
         for (const auto& [pk, digests] : rows) {
             const auto found = measures_.find(pk);
             if (found == measures_.end() || !found->second.Record)
-                Find(pk, std::nullopt, "the measurement has no recorded insert");
+                Find(pk, std::nullopt, FindingKind::NoRecordedInsert, "the measurement has no recorded insert");
             else if (found->second.Deleted)
-                Find(pk, found->second.LastEntry, "the measurement's deletion was recorded, yet its record is stored");
+                Find(pk, found->second.LastEntry, FindingKind::DeletedButStored,
+                     "the measurement's deletion was recorded, yet its record is stored");
             else if (*found->second.Record != digests.Record)
-                Find(pk, std::nullopt, "the stored record differs from its last recorded amendment");
+                Find(pk, std::nullopt, FindingKind::RecordDiffers,
+                     "the stored record differs from its last recorded amendment");
         }
         for (const auto& [pk, state] : measures_)
             if (state.Record && !state.Deleted && rows.count(pk) == 0)
-                Find(pk, state.LastEntry, "the measurement was removed without a recorded deletion");
+                Find(pk, state.LastEntry, FindingKind::RemovedUnrecorded,
+                     "the measurement was removed without a recorded deletion");
     }
 
     void Originals(const std::map<std::int64_t, Sha256>& originals) {
@@ -119,17 +125,21 @@ public:
             else if (const auto state = measures_.find(pk); state != measures_.end())
                 expected = state->second.FirstContent;
             if (!expected)
-                Find(pk, std::nullopt, "a first stored record is kept for a measurement the history does not know");
+                Find(pk, std::nullopt, FindingKind::OriginalUnknown,
+                     "a first stored record is kept for a measurement the history does not know");
             else if (*expected != content)
-                Find(pk, std::nullopt, "the first stored record differs from the one its insert recorded");
+                Find(pk, std::nullopt, FindingKind::OriginalDiffers,
+                     "the first stored record differs from the one its insert recorded");
         }
         for (const auto& [pk, state] : measures_)
             if ((state.Amended || listedOriginals_.count(pk) != 0) && originals.count(pk) == 0)
-                Find(pk, std::nullopt, "the first stored record of the amended measurement is missing");
+                Find(pk, std::nullopt, FindingKind::OriginalMissing,
+                     "the first stored record of the amended measurement is missing");
     }
 
-    void Find(std::optional<std::int64_t> pk, std::optional<std::int64_t> entry, std::string text) {
-        report_.Findings.push_back({pk, entry, std::move(text)});
+    void Find(std::optional<std::int64_t> pk, std::optional<std::int64_t> entry, FindingKind kind, std::string text,
+              std::string detail = {}) {
+        report_.Findings.push_back({pk, entry, kind, std::move(text), std::move(detail)});
     }
 
 private:
@@ -137,7 +147,8 @@ private:
         if (!entry.RowDigests) return;
         const auto list = ParseRowDigestList(*entry.RowDigests);
         if (!list) {
-            Find(std::nullopt, entry.EntryPk, "the entry's list of the records it found is damaged");
+            Find(std::nullopt, entry.EntryPk, FindingKind::RowListDamaged,
+                 "the entry's list of the records it found is damaged");
             return;
         }
         for (const auto& [pk, digests] : list->Rows) {
@@ -212,15 +223,16 @@ IntegrityReport CheckIntegrity(const StoredState& state) {
     IntegrityReport report;
     Checker checker(report);
     if (!state.HistoryTablesPresent) {
-        checker.Find(std::nullopt, std::nullopt, "the history of changes is missing from the project");
+        checker.Find(std::nullopt, std::nullopt, FindingKind::HistoryMissing,
+                     "the history of changes is missing from the project");
         return report;
     }
     for (const std::string& name : state.MissingTriggers)
-        checker.Find(std::nullopt, std::nullopt,
-                     "the trigger " + name + " that keeps the history unchanged is missing");
+        checker.Find(std::nullopt, std::nullopt, FindingKind::TriggerMissing,
+                     "the trigger " + name + " that keeps the history unchanged is missing", name);
     for (const std::string& name : state.InactiveTriggers)
-        checker.Find(std::nullopt, std::nullopt,
-                     "the trigger " + name + " that keeps the history unchanged is inactive");
+        checker.Find(std::nullopt, std::nullopt, FindingKind::TriggerInactive,
+                     "the trigger " + name + " that keeps the history unchanged is inactive", name);
     for (const ChainEntry& entry : state.Entries) checker.Entry(entry);
     checker.Rows(state.Rows);
     checker.Originals(state.Originals);

@@ -84,9 +84,14 @@ HistoryObjects ReadHistoryObjects(FirebirdSession& session) {
     return objects;
 }
 
-std::map<std::int64_t, Sha256> ReadOriginals(FirebirdSession& session) {
+void StopPoint(const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load()) throw CheckStopped();
+}
+
+std::map<std::int64_t, Sha256> ReadOriginals(FirebirdSession& session, const std::atomic<bool>* stop = nullptr) {
     std::map<std::int64_t, Sha256> originals;
     for (const auto& row : session.Select(OriginalsQuery).Rows) {
+        StopPoint(stop);
         const auto image = BlobBytes(session, row.at(1));
         const auto comment = BlobBytes(session, row.at(2));
         originals.emplace(AsInteger(row.at(0)), StoredContentDigest(View(image), View(comment)));
@@ -94,10 +99,13 @@ std::map<std::int64_t, Sha256> ReadOriginals(FirebirdSession& session) {
     return originals;
 }
 
-std::map<std::int64_t, RowDigestPair> ReadRows(FirebirdSession& session) {
+std::map<std::int64_t, RowDigestPair> ReadRows(FirebirdSession& session, const std::atomic<bool>* stop = nullptr) {
     std::map<std::int64_t, RowDigestPair> rows;
-    for (const auto& [pk, digests] : ReadStoredRecordDigests(session))
-        rows.emplace(pk, RowDigestPair{digests.Record, digests.Content});
+    for (const auto& row : session.Select(StoredRecordColumnsQuery(false)).Rows) {
+        StopPoint(stop);
+        const StoredRecordDigests digests = DigestsOfRow(session, row);
+        rows.emplace(AsInteger(row.at(0)), RowDigestPair{digests.Record, digests.Content});
+    }
     return rows;
 }
 
@@ -110,11 +118,14 @@ RowDigestList ReadRowDigestList(FirebirdSession& session) {
     return list;
 }
 
-std::vector<ChainEntry> ReadChainEntries(FirebirdSession& session) {
+namespace {
+
+std::vector<ChainEntry> ReadEntries(FirebirdSession& session, const std::atomic<bool>* stop) {
     std::vector<ChainEntry> entries;
     const HistoryObjects objects = ReadHistoryObjects(session);
     if (!objects.HistoryTable || !objects.DigestColumns) return entries;
     for (const auto& row : session.Select(EntriesQuery).Rows) {
+        StopPoint(stop);
         ChainEntry entry;
         entry.EntryPk = AsInteger(row.at(0));
         if (!IsNull(row.at(1))) entry.MeasurePk = AsInteger(row[1]);
@@ -134,29 +145,35 @@ std::vector<ChainEntry> ReadChainEntries(FirebirdSession& session) {
     return entries;
 }
 
-StoredState ReadStoredState(FirebirdSession& session) {
+}  // namespace
+
+std::vector<ChainEntry> ReadChainEntries(FirebirdSession& session) { return ReadEntries(session, nullptr); }
+
+StoredState ReadStoredState(FirebirdSession& session, const std::atomic<bool>* stop) {
     StoredState state;
     const HistoryObjects objects = ReadHistoryObjects(session);
     state.HistoryTablesPresent = objects.HistoryTable && objects.OriginalTable && objects.DigestColumns;
     if (!state.HistoryTablesPresent) return state;
     state.MissingTriggers = objects.MissingTriggers;
     state.InactiveTriggers = objects.InactiveTriggers;
-    state.Entries = ReadChainEntries(session);
-    state.Rows = ReadRows(session);
-    state.Originals = ReadOriginals(session);
+    state.Entries = ReadEntries(session, stop);
+    state.Rows = ReadRows(session, stop);
+    state.Originals = ReadOriginals(session, stop);
     return state;
 }
 
-IntegrityReport VerifyHistory(FirebirdSession& session) { return CheckIntegrity(ReadStoredState(session)); }
+IntegrityReport VerifyHistory(FirebirdSession& session, const std::atomic<bool>* stop) {
+    return CheckIntegrity(ReadStoredState(session, stop));
+}
 
-IntegrityReport VerifyProjectFile(const std::string& path) {
+IntegrityReport VerifyProjectFile(const std::string& path, const std::atomic<bool>* stop) {
     FirebirdSession session;
     ConnectionParameters parameters{path, "SYSDBA", ProjectPassword, "ASCII", 3};
     // A check writes nothing, not even the cleaning up of old record versions.
     parameters.WithoutGarbageCollection = true;
     session.Attach(parameters);
     session.StartTransaction(true);
-    IntegrityReport report = VerifyHistory(session);
+    IntegrityReport report = VerifyHistory(session, stop);
     session.Rollback();
     session.Detach();
     return report;

@@ -5,13 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -36,6 +37,7 @@
 #include "ui/DownloadForm.h"
 #include "ui/FileDialogs.h"
 #include "ui/MainForm.h"
+#include "ui/MeasureListModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SetChannelPropertiesForm.h"
 #include "ui/SetColorsForm.h"
@@ -340,6 +342,49 @@ private Q_SLOTS:
         QVERIFY(!Data->IsProjectOpen());
         QCOMPARE(Messages->Shown.last().Text, QStringLiteral("Не удалось открыть проект!\nФайл проекта не найден."));
         QVERIFY(!QFile::exists(ProjectPath("missing.fdb")));
+    }
+
+    // A record changed with the engine's own SQL while the program was away:
+    // the check after the open shows a bar over the list, marks the row and
+    // names it under "Подробнее…".
+    void RecordChangedBehindTheProgramsBackIsShownAfterTheOpen() {
+        CreateProject("tampered.fdb");
+        Download();
+        Run(Form->SaveProjectAction);
+        Run(Form->CloseProjectAction);
+        {
+            FirebirdSession session;
+            session.Attach(
+                {QFile::encodeName(ProjectPath("tampered.fdb")).toStdString(), "SYSDBA", ProjectPassword, "ASCII", 3});
+            session.StartTransaction();
+            session.Execute("UPDATE MEASURE_RESULT_TABLE SET MEASURE_NUMBER = 999 WHERE MEASURE_RESULT_TABLE_PK = 2");
+            session.Commit();
+            session.Detach();
+        }
+        Form->OpenProjectAtStart(ProjectPath("tampered.fdb"));
+        QVERIFY(Data->IsProjectOpen());
+        auto* bar = Form->findChild<QWidget*>(QStringLiteral("IntegrityBar"));
+        QVERIFY(bar != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
+        auto* list = qobject_cast<MeasureListModel*>(Form->MainDBGrid->model());
+        QVERIFY(list != nullptr);
+        int flagged = 0, row999 = -1;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            flagged += list->IsFlagged(row) ? 1 : 0;
+            if (list->index(row, 2).data().toString() == QStringLiteral("999")) row999 = row;
+        }
+        QCOMPARE(flagged, 1);
+        QVERIFY(list->IsFlagged(row999));
+        QVERIFY(list->index(row999, 0).data(Qt::ToolTipRole).toString().contains(QStringLiteral("в обход программы")));
+        auto* details = bar->findChild<QPushButton*>(QStringLiteral("IntegrityDetails"));
+        QVERIFY(details != nullptr);
+        details->click();
+        QVERIFY(!Messages->Shown.isEmpty());
+        QVERIFY2(Messages->Shown.last().Details.contains(QStringLiteral("№ 999 (#2): измерение изменено")),
+                 qPrintable(Messages->Shown.last().Details));
+        // Closed, the project leaves no bar and no marks behind.
+        Run(Form->CloseProjectAction);
+        QVERIFY(!bar->isVisible());
     }
 
     // Inside the open of a project, while its file is checked with the event

@@ -108,11 +108,11 @@ bool TMainForm::ProjectCloseQuery() {
             return false;
         case MessageAnswer::Yes:
             data_.SaveChanges();
-            data_.CloseProject();
+            CloseProjectFile();
             return true;
         case MessageAnswer::No:
             data_.CancelChanges();
-            data_.CloseProject();
+            CloseProjectFile();
             return true;
         case MessageAnswer::Ok:
             break;
@@ -129,12 +129,13 @@ bool TMainForm::CloseCurrentProjectFirst() {
     if (!ProjectCloseQuery()) return false;
     FillProjectPages(false);
     SetProjectName(QString());
-    data_.CloseProject();
+    CloseProjectFile();
     return true;
 }
 
 void TMainForm::ShowOpenedProject(const QString& fileName) {
     SetProjectName(fileName);
+    StartHistoryCheck(fileName);
     MainPageControl->setCurrentWidget(DataPage);
     GraphicPageControl->setCurrentIndex(0);
     ClearGraphics();
@@ -230,7 +231,7 @@ void TMainForm::CloseProjectActionExecute() {
     if (!ProjectCloseQuery()) return;
     FillProjectPages(false);
     SetProjectName(QString());
-    data_.CloseProject();
+    CloseProjectFile();
 }
 
 void TMainForm::CancelChangesActionExecute() {

@@ -36,6 +36,7 @@
 #include "ui/GridSizing.h"
 #include "ui/Hints.h"
 #include "ui/HistoryForm.h"
+#include "ui/IntegrityBar.h"
 #include "ui/MainForm.h"
 #include "ui/MeasureListModel.h"
 #include "ui/MessageBoxes.h"
@@ -409,6 +410,8 @@ QWidget* TMainForm::CreateDataPage() {
         },
         left);
 
+    integrityBar_ = new IntegrityBar(left);
+    leftLayout->addWidget(integrityBar_);
     leftLayout->addWidget(MainDBGrid, 1);
     leftLayout->addWidget(CreateGridPanel());
     leftLayout->addWidget(Navigator);

@@ -1,6 +1,9 @@
 #include "ui/MeasureListModel.h"
 
+#include <QApplication>
+#include <QBrush>
 #include <QDateTime>
+#include <QStyle>
 
 #include "core/StoredDateTime.h"
 #include "storage/MainDataModuleUnit.h"
@@ -63,8 +66,29 @@ int MeasureListModel::rowCount(const QModelIndex& parent) const { return parent.
 
 int MeasureListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
 
+void MeasureListModel::SetFlagged(std::map<std::int64_t, QString> flagged) {
+    flagged_ = std::move(flagged);
+    if (rowsShown_ > 0) Q_EMIT dataChanged(index(0, 0), index(rowsShown_ - 1, 2));
+}
+
+bool MeasureListModel::IsFlagged(int row) const {
+    if (flagged_.empty() || row < 0 || row >= dataSet_.RecordCount()) return false;
+    const FieldValue key = dataSet_.ValueAt(row + 1, MeasureResultTablePk);
+    const auto* pk = std::get_if<std::int64_t>(&key);
+    return pk != nullptr && flagged_.count(*pk) != 0;
+}
+
 QVariant MeasureListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= dataSet_.RecordCount()) return {};
+    if (!index.isValid() || index.row() >= dataSet_.RecordCount()) return {};
+    if (role == Qt::DecorationRole || role == Qt::ToolTipRole || role == Qt::BackgroundRole) {
+        if (!IsFlagged(index.row())) return {};
+        if (role == Qt::BackgroundRole) return QBrush(QColor(255, 236, 179));
+        if (role == Qt::DecorationRole)
+            return index.column() == 0 ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning) : QVariant();
+        const FieldValue key = dataSet_.ValueAt(index.row() + 1, MeasureResultTablePk);
+        return flagged_.at(std::get<std::int64_t>(key));
+    }
+    if (role != Qt::DisplayRole) return {};
     const FieldValue value = dataSet_.ValueAt(index.row() + 1, ColumnFields[std::size_t(index.column())]);
     switch (index.column()) {
         case 0:

@@ -66,10 +66,32 @@ struct StoredState {
     std::vector<std::string> InactiveTriggers;
 };
 
+enum class FindingKind {
+    HistoryMissing,
+    TriggerMissing,
+    TriggerInactive,
+    EntryWithoutDigest,
+    EntryDigestDamaged,
+    EntryChanged,
+    HistoryRecreated,
+    UnknownAction,
+    EntryLacksDigests,
+    RowListDamaged,
+    NoRecordedInsert,
+    DeletedButStored,
+    RecordDiffers,
+    RemovedUnrecorded,
+    OriginalUnknown,
+    OriginalDiffers,
+    OriginalMissing,
+};
+
 struct IntegrityFinding {
     std::optional<std::int64_t> MeasurePk;
     std::optional<std::int64_t> EntryPk;
-    std::string Text;  // English, as the command line's other findings
+    FindingKind Kind = FindingKind::RecordDiffers;
+    std::string Text;    // English, as the command line's other findings
+    std::string Detail;  // what a kind names: a trigger, the note of a re-created history
 };
 
 struct IntegrityReport {

@@ -32,6 +32,9 @@ namespace zemvalkorta {
 
 class TMainDataModule;
 class MeasureListModel;
+class HistoryCheck;
+class IntegrityBar;
+struct IntegrityReport;
 class BlobTextEdit;
 class TRecordNavigator;
 class ChannelChart;
@@ -191,6 +194,13 @@ private:
     void PaintLegendSquare(int index, ColorValue color);
     void FillProjectPages(bool visible);
     void ShowOpenedProject(const QString& fileName);
+    // The records' check against their history runs beside the window after
+    // an open (MainFormIntegrity.cpp); it stops before the project closes.
+    void StartHistoryCheck(const QString& fileName);
+    void ShowHistoryFindings(const IntegrityReport& report);
+    void CloseProjectFile();
+    // "12.02.2024 № 7" of the measurement with the key, empty when not listed.
+    QString MeasureNameOf(std::int64_t pk) const;
     // Opens the project or tells the operator why it cannot be opened.
     bool OpenProjectFile(const QString& path);
     bool CloseCurrentProjectFirst();
@@ -202,6 +212,8 @@ private:
 
     TMainDataModule& data_;
     MeasureListModel* measureListModel_ = nullptr;
+    HistoryCheck* historyCheck_ = nullptr;
+    IntegrityBar* integrityBar_ = nullptr;
     MainSettings currentSettings_;
     QString settingsPath_;
     QString projectFileName_;

@@ -1,0 +1,63 @@
+// The window's part of the check of the records against their history: it
+// starts once a project is shown, never delays the open, and what it finds
+// shows as a bar over the list and as marks on the rows concerned.
+
+#include <QFileInfo>
+
+#include "storage/MainDataModuleUnit.h"
+#include "ui/HistoryCheck.h"
+#include "ui/IntegrityBar.h"
+#include "ui/IntegrityTexts.h"
+#include "ui/MainForm.h"
+#include "ui/MeasureListModel.h"
+
+namespace zemvalkorta {
+
+void TMainForm::StartHistoryCheck(const QString& fileName) {
+    if (historyCheck_ == nullptr) {
+        historyCheck_ = new HistoryCheck(this);
+        connect(historyCheck_, &HistoryCheck::Finished, this, &TMainForm::ShowHistoryFindings);
+        connect(historyCheck_, &HistoryCheck::Failed, this, [this](const QString& reason) {
+            integrityBar_->ShowFindings(QStringLiteral("Не удалось проверить записи проекта по журналу изменений."),
+                                        {reason});
+        });
+    }
+    integrityBar_->hide();
+    measureListModel_->SetFlagged({});
+    if (!data_.History().IsKept()) return;
+    historyCheck_->Start(QFile::encodeName(fileName).toStdString());
+}
+
+void TMainForm::ShowHistoryFindings(const IntegrityReport& report) {
+    if (report.Intact()) return;
+    std::map<std::int64_t, QString> flagged;
+    for (const IntegrityFinding& finding : report.Findings) {
+        if (!finding.MeasurePk) continue;
+        QString& tip = flagged[*finding.MeasurePk];
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FindingTextRu(finding);
+    }
+    measureListModel_->SetFlagged(std::move(flagged));
+    integrityBar_->ShowFindings(IntegritySummaryRu(report),
+                                FindingLinesRu(report, [this](std::int64_t pk) { return MeasureNameOf(pk); }));
+}
+
+void TMainForm::CloseProjectFile() {
+    if (historyCheck_ != nullptr) historyCheck_->Stop();
+    integrityBar_->hide();
+    measureListModel_->SetFlagged({});
+    data_.CloseProject();
+}
+
+QString TMainForm::MeasureNameOf(std::int64_t pk) const {
+    const CachedDataSet& rows = data_.ResultDataSet();
+    for (int row = 1; row <= rows.RecordCount(); ++row) {
+        const FieldValue key = rows.ValueAt(row, MeasureResultTablePk);
+        if (const auto* value = std::get_if<std::int64_t>(&key); value == nullptr || *value != pk) continue;
+        const QModelIndex date = measureListModel_->index(row - 1, 0);
+        const QModelIndex number = measureListModel_->index(row - 1, 2);
+        return date.data().toString() + QStringLiteral(" № ") + number.data().toString();
+    }
+    return {};
+}
+
+}  // namespace zemvalkorta
