@@ -50,7 +50,9 @@ std::string AmendmentsToText(const std::vector<MeasureAmendment>& amendments) {
         text += UtcTimeText(entry.TimeUtc) + "  " + ActionName(entry.Action);
         if (entry.MeasurePk) text += "  #" + std::to_string(*entry.MeasurePk);
         text += "  " + OperatorText(entry.Login, entry.OperatorName) + "\n";
-        if (entry.Action == AmendmentAction::Begin)
+        if (entry.Action == AmendmentAction::Begin && !entry.Note.empty())
+            text += "    the history of changes was found damaged and re-created here: " + entry.Note + "\n";
+        else if (entry.Action == AmendmentAction::Begin)
             text += "    the history of changes starts here; earlier amendments are not known\n";
         for (const FieldChange& change : entry.Changes)
             text += "    " + change.Field + ": " + change.Old + " -> " + change.New + "\n";

@@ -86,12 +86,12 @@ const char* const InsertOriginal =
     "VALUES(?, ?, ?, ?, ?)";
 
 const char* const SelectEntries =
-    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES\n"
+    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES, NOTE\n"
     "FROM MEASURE_HISTORY_TABLE\n"
     "ORDER BY MEASURE_HISTORY_TABLE_PK";
 
 const char* const SelectMeasureEntries =
-    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES\n"
+    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES, NOTE\n"
     "FROM MEASURE_HISTORY_TABLE\n"
     "WHERE MEASURE_RESULT_TABLE_PK = ? OR MEASURE_RESULT_TABLE_PK IS NULL\n"
     "ORDER BY MEASURE_HISTORY_TABLE_PK";
@@ -518,6 +518,7 @@ std::vector<MeasureAmendment> MeasureHistory::Entries(std::optional<std::int64_t
         } catch (const ChangesError& error) {
             throw DatabaseError(std::string("Damaged entry in the history of changes: ") + error.what());
         }
+        entry.Note = text(row.at(6));
         inserted = inserted || entry.Action == AmendmentAction::Insert;
         entries.push_back(std::move(entry));
     }

@@ -126,6 +126,10 @@ TEST_F(HistoryIntegrityTest, DroppedHistoryIsReportedByTheNextOpenAndEverAfter) 
     EXPECT_THAT(module_.History().Repairs(), Contains(HasSubstr("MEASURE_HISTORY_KEEP inactive")));
     module_.CloseProject();
     EXPECT_THAT(Findings(), Contains(Field(&IntegrityFinding::Text, HasSubstr("re-created: MEASURE_HISTORY_KEEP"))));
+    ASSERT_TRUE(module_.OpenProject(project_.string()));
+    EXPECT_THAT(AmendmentsToText(module_.History().Entries()),
+                HasSubstr("found damaged and re-created here: MEASURE_HISTORY_KEEP inactive"));
+    module_.CloseProject();
 
     Restart();
     Tamper({"DROP TRIGGER MEASURE_HISTORY_KEEP", "DROP TRIGGER MEASURE_ORIGINAL_KEEP",

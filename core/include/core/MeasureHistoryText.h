@@ -27,6 +27,9 @@ struct MeasureAmendment {
     std::string OperatorName;               // as set in the program; may be empty
     AmendmentAction Action = AmendmentAction::Edit;
     FieldChanges Changes;
+    // On a begin entry written because the history was found damaged: what
+    // was missing or switched off.
+    std::string Note;
 };
 
 // "Name (login)", or the login alone when no name was set.
