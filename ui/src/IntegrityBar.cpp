@@ -1,10 +1,11 @@
 #include "ui/IntegrityBar.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 
+#include "ui/IntegrityTexts.h"
 #include "ui/MessageBoxes.h"
 
 namespace zemvalkorta {
@@ -17,7 +18,8 @@ IntegrityBar::IntegrityBar(QWidget* parent) : QFrame(parent), text_(new QLabel(t
     colors.setColor(QPalette::Window, QColor(255, 236, 179));
     colors.setColor(QPalette::WindowText, Qt::black);
     setPalette(colors);
-    auto* layout = new QHBoxLayout(this);
+    // The button under the sentence: the list's pane is narrow.
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
     auto* icon = new QLabel(this);
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
@@ -26,11 +28,16 @@ IntegrityBar::IntegrityBar(QWidget* parent) : QFrame(parent), text_(new QLabel(t
     text_->setWordWrap(true);
     auto* details = new QPushButton(QStringLiteral("Подробнее…"), this);
     details->setObjectName(QStringLiteral("IntegrityDetails"));
-    layout->addWidget(icon);
-    layout->addWidget(text_, 1);
-    layout->addWidget(details, 0, Qt::AlignTop);
+    layout->addWidget(icon, 0, 0);
+    layout->addWidget(text_, 0, 1);
+    layout->addWidget(details, 1, 1, Qt::AlignRight);
+    layout->setColumnStretch(1, 1);
     connect(details, &QPushButton::clicked, this, [this] {
-        ShowMessage(window(), text_->text(), MessageIcon::Warning, MessageButtons::Ok, ApplicationTitle,
+        // The first findings in the box itself, every one behind its details.
+        constexpr qsizetype Shown = 12;
+        QString text = IntegrityExplanationRu() + QStringLiteral("\n\n") + lines_.mid(0, Shown).join(QLatin1Char('\n'));
+        if (lines_.size() > Shown) text += QStringLiteral("\n… и ещё %1").arg(lines_.size() - Shown);
+        ShowMessage(window(), text, MessageIcon::Warning, MessageButtons::Ok, ApplicationTitle,
                     lines_.join(QLatin1Char('\n')));
     });
     hide();

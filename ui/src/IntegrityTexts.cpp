@@ -62,10 +62,12 @@ QStringList FindingLinesRu(const IntegrityReport& report, const std::function<QS
 }
 
 QString IntegritySummaryRu(const IntegrityReport& report) {
-    return QStringLiteral(
-               "Записи проекта расходятся с журналом изменений: возможна правка в обход программы "
-               "(замечаний: %1).")
-        .arg(report.Findings.size());
+    return QStringLiteral("Записи не сходятся с журналом изменений (замечаний: %1)").arg(report.Findings.size());
+}
+
+QString IntegrityExplanationRu() {
+    return QStringLiteral("Записи проекта не сходятся с журналом изменений: возможна правка в обход программы. "
+                          "Сверьте отмеченные измерения с выданными протоколами.");
 }
 
 }  // namespace zemvalkorta

@@ -84,7 +84,7 @@ QVariant MeasureListModel::data(const QModelIndex& index, int role) const {
         if (!IsFlagged(index.row())) return {};
         if (role == Qt::BackgroundRole) return QBrush(QColor(255, 236, 179));
         if (role == Qt::DecorationRole)
-            return index.column() == 0 ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning) : QVariant();
+            return index.column() == 2 ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning) : QVariant();
         const FieldValue key = dataSet_.ValueAt(index.row() + 1, MeasureResultTablePk);
         return flagged_.at(std::get<std::int64_t>(key));
     }

@@ -19,7 +19,9 @@ QString FindingTextRu(const IntegrityFinding& finding);
 // example "12.02.2024 № 7"), or gives an empty text for one not in the list.
 QStringList FindingLinesRu(const IntegrityReport& report, const std::function<QString(std::int64_t)>& measureName);
 
-// The bar's sentence over the list.
+// The bar's sentence over the list, short for its narrow pane.
 QString IntegritySummaryRu(const IntegrityReport& report);
+// What "Подробнее…" says above the list of findings.
+QString IntegrityExplanationRu();
 
 }  // namespace zemvalkorta
