@@ -43,7 +43,8 @@ std::vector<SummaryMeasure> Measures() {
                                         .TimeUtc = 45000.0 + (9 * 3600 + 30 * 60 + 15) / 86400.0,
                                         .Login = "lab",
                                         .OperatorName = "Иванова",
-                                        .Changes = {}};
+                                        .Changes = {},
+                                        .Note = {}};
     SummaryMeasure standardOnly{.Pk = 12, .Measure = samples::Measure(2, 2)};
     return {first, standardOnly};
 }
