@@ -35,7 +35,7 @@ MeasureAmendment Entry(AmendmentAction action, std::optional<std::int64_t> pk, d
 
 QAction* FindAction(QMenuBar* bar, const QString& menu, const QString& text) {
     for (QAction* item : bar->actions())
-        if (item->menu() != nullptr && item->text() == menu)
+        if (item->menu() != nullptr && QString(item->text()).remove(QLatin1Char('&')) == menu)
             for (QAction* action : item->menu()->actions())
                 if (action->text() == text) return action;
     return nullptr;

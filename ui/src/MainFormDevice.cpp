@@ -1,9 +1,12 @@
 // Commands that talk to the instrument, the report and the exports.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTableView>
+#include <algorithm>
 
+#include "core/RussianPlural.h"
 #include "device/DownloadUnit.h"
 #include "device/USB.h"
 #include "report/DataModuleRows.h"
@@ -39,7 +42,11 @@ void TMainForm::ReadFromDeviceActionExecute() {
     }
     if (!success) {
         records.clear();
-        if (status != 0) ShowMessage(this, QString::fromStdString(CommunicationErrorText(status)), MessageIcon::Error);
+        if (status != 0)
+            ShowMessage(
+                this,
+                QString::fromStdString(CommunicationErrorText(status) + '\n' + CommunicationErrorExplanation(status)),
+                MessageIcon::Error);
         FocusMeasureList();
         return;
     }
@@ -78,13 +85,20 @@ void TMainForm::ExportActionExecute() {
     TMeasureResult measure;
     if (data_.ReadMeasure(measure) != 0) return;
     ExportMeasureText(measure, QFile::encodeName(fileName).toStdString());
+    ShowCommandResult(QStringLiteral("Экспорт: %1, %2 → %3")
+                          .arg(QString::fromStdString(CountedNoun(1, MeasurementNoun)),
+                               QString::fromStdString(CountedNoun(std::max(0, measure.PointCount), LineNoun)),
+                               QDir::toNativeSeparators(fileName)));
 }
 
 void TMainForm::ExportSummaryActionExecute() {
     PostEditors();
     const QString fileName = ChooseFile(this, FileDialogKind::ExportSummary, projectsPath_);
     if (fileName.isEmpty()) return;
-    WriteSummaryFile(data_, fileName, DefaultFormatSettings());
+    const std::size_t count = WriteSummaryFile(data_, fileName, DefaultFormatSettings());
+    ShowCommandResult(QStringLiteral("Экспорт: %1 → %2")
+                          .arg(QString::fromStdString(CountedNoun(static_cast<long long>(count), MeasurementNoun)),
+                               QDir::toNativeSeparators(fileName)));
 }
 
 }  // namespace zemvalkorta
