@@ -303,7 +303,11 @@ private Q_SLOTS:
         Run(Form->ExportSummaryAction);
         QCOMPARE(Form->CommandResult(),
                  QStringLiteral("Экспорт: 3 измерения → %1").arg(QDir::toNativeSeparators(summary)));
-        QCOMPARE(Form->HintPanel->text(), Form->CommandResult());
+        // The panel shows what fits of it, with the file's name whole; the tooltip all of it.
+        QCOMPARE(Form->HintPanel->toolTip(), Form->CommandResult());
+        QVERIFY2(Form->HintPanel->text().endsWith(QStringLiteral("сводка.csv")), qPrintable(Form->HintPanel->text()));
+        QVERIFY(Form->HintPanel->text().startsWith(QStringLiteral("Экспорт: 3 измерения → ")));
+        QVERIFY(Form->HintPanel->fontMetrics().horizontalAdvance(Form->HintPanel->text()) <= Form->HintPanel->width());
     }
 
     // Newest first in "Файл", kept in the settings file; a project that is

@@ -80,6 +80,10 @@ bool TMainForm::event(QEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == statusBar() && event->type() == QEvent::Resize) StatusBarResize();
+    // The last command's result shows what fits of it at the panel's new width.
+    if (watched == HintPanel && event->type() == QEvent::Resize && !shownCommandResult_.isEmpty() &&
+        HintPanel->text() == shownCommandResult_)
+        ShowFittedCommandResult();
     if (watched == GridPanel && event->type() == QEvent::Resize) GridPanelResize();
     // A click on a grid opens its editing dialog, which writes the row.
     // A project opened for reading offers no editing dialogs.

@@ -1,7 +1,6 @@
 // Commands that talk to the instrument, the report and the exports.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTableView>
 #include <algorithm>
@@ -85,10 +84,10 @@ void TMainForm::ExportActionExecute() {
     TMeasureResult measure;
     if (data_.ReadMeasure(measure) != 0) return;
     ExportMeasureText(measure, QFile::encodeName(fileName).toStdString());
-    ShowCommandResult(QStringLiteral("Экспорт: %1, %2 → %3")
+    ShowCommandResult(QStringLiteral("Экспорт: %1, %2")
                           .arg(QString::fromStdString(CountedNoun(1, MeasurementNoun)),
-                               QString::fromStdString(CountedNoun(std::max(0, measure.PointCount), LineNoun)),
-                               QDir::toNativeSeparators(fileName)));
+                               QString::fromStdString(CountedNoun(std::max(0, measure.PointCount), LineNoun))),
+                      fileName);
 }
 
 void TMainForm::ExportSummaryActionExecute() {
@@ -96,9 +95,9 @@ void TMainForm::ExportSummaryActionExecute() {
     const QString fileName = ChooseFile(this, FileDialogKind::ExportSummary, projectsPath_);
     if (fileName.isEmpty()) return;
     const std::size_t count = WriteSummaryFile(data_, fileName, DefaultFormatSettings());
-    ShowCommandResult(QStringLiteral("Экспорт: %1 → %2")
-                          .arg(QString::fromStdString(CountedNoun(static_cast<long long>(count), MeasurementNoun)),
-                               QDir::toNativeSeparators(fileName)));
+    ShowCommandResult(QStringLiteral("Экспорт: ") +
+                          QString::fromStdString(CountedNoun(static_cast<long long>(count), MeasurementNoun)),
+                      fileName);
 }
 
 }  // namespace zemvalkorta

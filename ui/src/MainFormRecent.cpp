@@ -2,10 +2,13 @@
 // Delete key of the measurement list.
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
 
@@ -30,11 +33,35 @@ void TMainForm::UpdateTitle() {
     if (windowTitle() != title) setWindowTitle(title);
 }
 
-void TMainForm::ShowCommandResult(const QString& text) {
-    commandResult_ = text;
-    HintPanel->setText(text);
-    // The panel may be narrower than a long path; the whole text stays at hand.
-    HintPanel->setToolTip(text);
+void TMainForm::ShowCommandResult(const QString& what, const QString& file) {
+    commandResultWhat_ = what + QStringLiteral(" → ");
+    commandResultFile_ = QDir::toNativeSeparators(file);
+    commandResult_ = commandResultWhat_ + commandResultFile_;
+    HintPanel->setToolTip(commandResult_);
+    ShowFittedCommandResult();
+}
+
+void TMainForm::ShowFittedCommandResult() {
+    shownCommandResult_ = FittedCommandResult();
+    HintPanel->setText(shownCommandResult_);
+}
+
+QString TMainForm::FittedCommandResult() const {
+    if (commandResult_.isEmpty()) return {};
+    const QFontMetrics metrics = HintPanel->fontMetrics();
+    // The panel's width as laid out; before the first layout, the most it may take.
+    const int width = HintPanel->width() > 0 && HintPanel->isVisible()
+                          ? HintPanel->width()
+                          : std::min(HintPanel->maximumWidth(), statusBar()->width());
+    const int room = width - HintPanel->contentsMargins().left() - HintPanel->contentsMargins().right() - 4;
+    if (metrics.horizontalAdvance(commandResult_) <= room) return commandResult_;
+    // The folder gives way first; the file's name stays whole as long as it can.
+    const QString name = QFileInfo(commandResultFile_).fileName();
+    const QString folder = commandResultFile_.left(commandResultFile_.size() - name.size());
+    const int folderRoom = room - metrics.horizontalAdvance(commandResultWhat_ + name);
+    if (folderRoom > metrics.horizontalAdvance(QStringLiteral("…/")))
+        return commandResultWhat_ + metrics.elidedText(folder, Qt::ElideMiddle, folderRoom) + name;
+    return metrics.elidedText(commandResult_, Qt::ElideMiddle, room);
 }
 
 void TMainForm::RememberProject(const QString& path) {

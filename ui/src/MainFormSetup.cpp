@@ -514,6 +514,7 @@ void TMainForm::CreateStatusBar() {
     for (int channel = 0; channel < ChannelCount; ++channel)
         PaintLegendSquare(channel + 1, currentSettings_.SeriesColor[std::size_t(channel)]);
     bar->installEventFilter(this);
+    HintPanel->installEventFilter(this);
 }
 
 void TMainForm::PaintLegendSquare(int index, ColorValue color) {
@@ -531,7 +532,10 @@ void TMainForm::StatusBarResize() {
 
 void TMainForm::HandleHint(const QString& hint) {
     // With no hint to show, the panel tells what the last command did.
-    HintPanel->setText(hint.isEmpty() ? commandResult_ : hint);
+    if (hint.isEmpty())
+        ShowFittedCommandResult();
+    else
+        HintPanel->setText(hint);
 }
 
 void TMainForm::ApplySettingsToCommands() {

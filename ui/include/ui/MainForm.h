@@ -86,9 +86,10 @@ public:
     // How a project is found not writable, and so opened for reading (tests
     // stand in for the file system's answer).
     void SetWritableCheck(WritableCheck check) { writableCheck_ = std::move(check); }
-    // What the last command wrote where, in the status bar's first panel
-    // whenever no hint stands there.
-    void ShowCommandResult(const QString& text);
+    // What the last command wrote where (`what`, " → ", the file), in the
+    // status bar's first panel whenever no hint stands there; a path too long
+    // for the panel loses its middle, never the file's name.
+    void ShowCommandResult(const QString& what, const QString& file);
     const QString& CommandResult() const { return commandResult_; }
     // Opens one of "Последние проекты"; a file that is gone leaves the list with a message.
     void OpenRecentProject(const QString& path);
@@ -214,6 +215,9 @@ private:
     // Writes the text typed into the description and comment fields into their rows.
     void PostEditors();
     void HandleHint(const QString& hint);
+    // The last command's result as the first panel's width lets it show.
+    QString FittedCommandResult() const;
+    void ShowFittedCommandResult();
     // The project's name, "только чтение" for a project opened for reading,
     // and "*" while it holds unsaved changes.
     void UpdateTitle();
@@ -242,6 +246,9 @@ private:
     int detailsValueWidth_ = 90;
     WritableCheck writableCheck_ = MayWritePath;
     QString commandResult_;
+    QString commandResultWhat_;
+    QString commandResultFile_;
+    QString shownCommandResult_;               // what the panel shows of it, while it does
     std::vector<std::string> recentProjects_;  // the least width of a value column of the specimen grid
 };
 
