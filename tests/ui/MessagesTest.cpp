@@ -391,10 +391,6 @@ private Q_SLOTS:
             QList<QChar> keys;
             for (QAction* action : item->menu()->actions()) {
                 if (action->isSeparator()) continue;
-                // The history commands are their window's own.
-                if (WithoutMnemonic(action->text()).startsWith(QStringLiteral("История")) ||
-                    WithoutMnemonic(action->text()).startsWith(QStringLiteral("Оператор")))
-                    continue;
                 const QChar letter = Mnemonic(action->text());
                 QVERIFY2(!letter.isNull() && !keys.contains(letter), qPrintable(action->text()));
                 keys << letter;

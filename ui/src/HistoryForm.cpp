@@ -87,17 +87,17 @@ void InstallHistoryCommands(QWidget* window, TMainDataModule& data, const QStrin
     const std::string settingsFile = QFile::encodeName(settingsPath).toStdString();
     data.History().SetOperator({CurrentLoginName(), LoadOperatorName(settingsFile)});
 
-    auto* measureHistory = new QAction(QStringLiteral("История изменений"), window);
+    auto* measureHistory = new QAction(QStringLiteral("&История изменений"), window);
     measureHistory->setStatusTip(QStringLiteral("Изменения текущего измерения: кто, когда и что изменил"));
     ConnectCommand(measureHistory, &QAction::triggered, window, [window, &data] {
         if (auto measure = CurrentMeasure(data)) ShowHistory(window, data, measure);
     });
-    auto* projectHistory = new QAction(QStringLiteral("История изменений проекта"), window);
+    auto* projectHistory = new QAction(QStringLiteral("История изменений &проекта"), window);
     projectHistory->setStatusTip(QStringLiteral("Изменения всех измерений проекта, также удалённых"));
     ConnectCommand(projectHistory, &QAction::triggered, window, [window, &data] {
         if (data.IsProjectOpen()) ShowHistory(window, data, std::nullopt);
     });
-    auto* operatorName = new QAction(QStringLiteral("Оператор..."), window);
+    auto* operatorName = new QAction(QStringLiteral("&Оператор..."), window);
     operatorName->setStatusTip(QStringLiteral("Имя оператора, записываемое в историю изменений"));
     ConnectCommand(operatorName, &QAction::triggered, window, [window, &data, settingsFile] {
         const std::optional<QString> typed =
