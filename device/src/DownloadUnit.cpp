@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/Catalogue.h"
 #include "core/DeviceRecordCheck.h"
 #include "core/MeasureEdits.h"
 #include "core/StoredDateTime.h"
+#include "device/UsbTransport.h"
 
 namespace zemvalkorta {
 
@@ -173,6 +175,30 @@ std::string CommunicationErrorText(std::uint32_t status) {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08X", status);
     return std::string("Ошибка связи ") + digits;
+}
+
+std::string CommunicationErrorExplanation(std::uint32_t status) {
+    constexpr std::string_view nothingAdded = " В проект ничего не добавлено.";
+    std::string_view what;
+    switch (status) {
+        case DownloadStopped:
+            what = "Чтение из прибора отменено.";
+            break;
+        case WrongInstrumentStatus:
+            what = "Прибор не принят: это другой прибор или другая версия его данных.";
+            break;
+        case ImplausibleInformation:
+        case ImplausibleHeader:
+            what = "Прибор прислал данные, которые не могут быть верными.";
+            break;
+        case UsbStatusAccess:
+            what = "Нет доступа к прибору (права на USB-устройство).";
+            break;
+        default:
+            what = "Прибор перестал отвечать: проверьте кабель и питание прибора.";
+            break;
+    }
+    return std::string(what) + std::string(nothingAdded);
 }
 
 }  // namespace zemvalkorta

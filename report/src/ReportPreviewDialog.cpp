@@ -1,7 +1,10 @@
 #include "report/ReportPreviewDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/RussianPlural.h"
+#include "report/FileDialogColumns.h"
 #include "report/ReportRenderer.h"
 
 namespace zemvalkorta {
@@ -96,7 +101,11 @@ QSize PreviewSize(const QWidget* parent) {
 }  // namespace
 
 ReportPreviewDialog::ReportPreviewDialog(const std::vector<ReportPage>& pages, QWidget* parent)
-    : QDialog(parent, Qt::Window), pages_(pages), scrollArea_(new QScrollArea), view_(new ReportPageView(pages)) {
+    : QDialog(parent, Qt::Window),
+      pages_(pages),
+      scrollArea_(new QScrollArea),
+      view_(new ReportPageView(pages)),
+      savedFiles_(new QLabel) {
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
     setModal(true);
     auto* toolBar = new QToolBar;
@@ -118,6 +127,11 @@ ReportPreviewDialog::ReportPreviewDialog(const std::vector<ReportPage>& pages, Q
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(scrollArea_);
+    savedFiles_->setWordWrap(true);
+    savedFiles_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    savedFiles_->setContentsMargins(6, 3, 6, 3);
+    savedFiles_->hide();
+    layout->addWidget(savedFiles_);
     scrollArea_->viewport()->installEventFilter(this);
     resize(PreviewSize(parent));
     ShowTwoPages();
@@ -158,10 +172,13 @@ void ReportPreviewDialog::Print() {
 }
 
 void ReportPreviewDialog::Save() {
-    QString filter = JpegFilter;
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), QString(),
-                                                          JpegFilter + QStringLiteral(";;") + PdfFilter, &filter);
-    if (fileName.isEmpty()) return;
+    QFileDialog dialog(this, QStringLiteral("Сохранить отчёт"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({JpegFilter, PdfFilter});
+    FitFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString fileName = dialog.selectedFiles().front();
+    const QString filter = dialog.selectedNameFilter();
     if (!SaveReport(fileName, filter) && !saveCancelled_)
         QMessageBox::critical(this, QStringLiteral("ZEMVALKORTA-1.0"),
                               QStringLiteral("Не удалось сохранить отчёт в файл %1.").arg(fileName));
@@ -179,11 +196,26 @@ bool ReportPreviewDialog::SaveReport(const QString& fileName, const QString& fil
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList written;
     const bool saved = pdf ? ExportReportPdf(pages_, target, ProgressOf(progress))
-                           : ExportReportJpeg(pages_, target, nullptr, ProgressOf(progress));
+                           : ExportReportJpeg(pages_, target, &written, ProgressOf(progress));
     QApplication::restoreOverrideCursor();
     saveCancelled_ = progress.wasCanceled();
+    if (saved) {
+        if (pdf) written = QStringList{target};
+        savedFiles_->setText(SavedFilesText(written));
+        savedFiles_->show();
+    }
     return saved;
+}
+
+QString SavedFilesText(const QStringList& files) {
+    if (files.isEmpty()) return {};
+    QStringList names;
+    for (const QString& file : files) names.append(QFileInfo(file).fileName());
+    const QString folder = QDir::toNativeSeparators(QFileInfo(files.first()).absolutePath());
+    return QStringLiteral("Сохранено %1 в %2: %3")
+        .arg(QString::fromStdString(CountedNoun(files.size(), FileNoun)), folder, names.join(QStringLiteral(", ")));
 }
 
 }  // namespace zemvalkorta

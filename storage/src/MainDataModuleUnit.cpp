@@ -374,6 +374,31 @@ bool TMainDataModule::OpenProject(const std::string& path) {
     return true;
 }
 
+bool TMainDataModule::OpenProjectReadOnly(const std::string& path) {
+    lastError_.clear();
+    lastErrorKind_ = DatabaseErrorKind::EngineFailure;
+    if (IsProjectOpen()) CloseProject();
+    // The copy is taken while no program of ours may be saving the project.
+    if (!TakeProjectLock(path)) return false;
+    std::string reason;
+    std::optional<PrivateProjectCopy> copy = PrivateProjectCopy::Make(path, reason);
+    projectLock_.Release();
+    if (!copy) {
+        lastError_ = "the read-only project " + path + " could not be copied for reading: " + reason;
+        lastErrorKind_ = DatabaseErrorKind::FileRefused;
+        return false;
+    }
+    if (!OpenProject(copy->Path())) {
+        // The refusal names the file the operator chose, not our copy of it.
+        for (auto found = lastError_.find(copy->Path()); found != std::string::npos;
+             found = lastError_.find(copy->Path(), found + path.size()))
+            lastError_.replace(found, copy->Path().size(), path);
+        return false;
+    }
+    readOnlyCopy_ = std::move(copy);
+    return true;
+}
+
 void TMainDataModule::CloseDataSets() {
     resultDataSet_->Close();
     descriptionDataSet_->Close();
@@ -386,11 +411,13 @@ void TMainDataModule::CloseProject() {
     // Every save committed already; what the transaction still holds was
     // never saved, so closing rolls it back rather than committing it.
     const bool clean = session_->Abandon();
-    if (wasOpen && clean && probeTimeLimit_.count() > 0 && !openPath_.empty() && !IsServerPath(openPath_))
+    if (wasOpen && clean && probeTimeLimit_.count() > 0 && !openPath_.empty() && !IsServerPath(openPath_) &&
+        !readOnlyCopy_)
         RememberCleanlyClosed(openPath_);
     openPath_.clear();
     // Only now that the engine has let the file go may another program have it.
     projectLock_.Release();
+    readOnlyCopy_.reset();
 }
 
 void TMainDataModule::PostChanges() {
@@ -422,6 +449,8 @@ void TMainDataModule::RunSaveSteps() {
 
 void TMainDataModule::SaveChanges() {
     if (!IsProjectOpen()) return;
+    // What is saved into the private copy would be lost with it unseen.
+    if (readOnlyCopy_) throw DatabaseError(ReadOnlySaveRefusal, DatabaseErrorKind::FileRefused);
     BulkUpdate bulk(*this);
     std::vector<CachedDataSet*> changed;
     for (CachedDataSet* dataSet : {resultDataSet_.get(), descriptionDataSet_.get()})

@@ -16,6 +16,7 @@ struct KnownRefusal {
 
 // The engine's and our check's texts, by what they mean to the operator.
 constexpr KnownRefusal KnownRefusals[] = {
+    {{"could not be copied for reading"}, "Проект только для чтения, и сделать его копию для просмотра не удалось."},
     {{"read-write access", "Permission denied", "Read-only file system"},
      "Нет права на запись в файл проекта или его папку."},
     {{"No such file or directory"}, "Файл проекта не найден."},

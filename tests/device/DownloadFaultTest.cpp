@@ -2,6 +2,7 @@
 
 #include "DeviceTestSupport.h"
 #include "device/DownloadUnit.h"
+#include "device/UsbTransport.h"
 
 namespace zemvalkorta::test {
 namespace {
@@ -70,6 +71,19 @@ TEST(CommunicationError, EightUpperCaseHexadecimalDigits) {
     EXPECT_EQ(CommunicationErrorText(0xFFFFFFFF), "Ошибка связи FFFFFFFF");
     EXPECT_EQ(CommunicationErrorText(0x80000007), "Ошибка связи 80000007");
     EXPECT_EQ(CommunicationErrorText(0xab), "Ошибка связи 000000AB");
+}
+
+// The line under the code: a cancel is not called a fault, a pulled cable or a
+// silent instrument is; and every failure says the project got nothing.
+TEST(CommunicationError, ExplanationInPlainWords) {
+    EXPECT_EQ(CommunicationErrorExplanation(DownloadStopped),
+              "Чтение из прибора отменено. В проект ничего не добавлено.");
+    for (std::uint32_t status : {UsbStatusIo, UsbStatusNoDevice, UsbStatusTimeout})
+        EXPECT_EQ(CommunicationErrorExplanation(status),
+                  "Прибор перестал отвечать: проверьте кабель и питание прибора. В проект ничего не добавлено.")
+            << status;
+    EXPECT_EQ(CommunicationErrorExplanation(WrongInstrumentStatus),
+              "Прибор не принят: это другой прибор или другая версия его данных. В проект ничего не добавлено.");
 }
 
 }  // namespace

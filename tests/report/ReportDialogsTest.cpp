@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -95,8 +96,14 @@ TEST(ReportPreview, SavesPicturesByDefaultAndPdfOnRequest) {
     QTemporaryDir folder;
     ASSERT_TRUE(preview.SaveReport(folder.filePath("report"), JpegFilter));
     EXPECT_EQ(QDir(folder.path()).entryList({"*.jpg"}, QDir::Files), (QStringList{"report_1.jpg", "report_2.jpg"}));
+    // Under the pages: the files by name, and where they went.
+    EXPECT_EQ(
+        preview.SavedFilesLabel()->text(),
+        QString("Сохранено 2 файла в %1: report_1.jpg, report_2.jpg").arg(QDir::toNativeSeparators(folder.path())));
     ASSERT_TRUE(preview.SaveReport(folder.filePath("report"), PdfFilter));
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("report.pdf")));
+    EXPECT_EQ(preview.SavedFilesLabel()->text(),
+              QString("Сохранено 1 файл в %1: report.pdf").arg(QDir::toNativeSeparators(folder.path())));
     EXPECT_FALSE(preview.SaveReport("/nonexistent/folder/report.pdf", PdfFilter));
 }
 

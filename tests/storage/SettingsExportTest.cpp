@@ -11,6 +11,7 @@
 #include "FolderSyncs.h"
 #include "ProjectFixture.h"
 #include "storage/IniFile.h"
+#include "storage/RecentProjects.h"
 #include "storage/Settings.h"
 #include "storage/TextExport.h"
 
@@ -48,6 +49,32 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndSaveWritesCompleteFileInOrder) {
 
 // One save replaces the file once, by a rename: it is never written in place,
 // so a reader of the old file never sees it half rewritten.
+// Newest first, each path once, five at most; kept in the settings file
+// beside the other keys, Russian names and spaces included.
+TEST_F(SettingsTest, RecentProjectsNewestFirstFiveAtMostKeptInTheFile) {
+    std::vector<std::string> list;
+    for (const char* path : {"/a/1.fdb", "/a/2.fdb", "/a/3.fdb", "/a/4.fdb", "/a/5.fdb", "/a/6.fdb"})
+        list = WithRecentProject(list, path);
+    EXPECT_THAT(list, ::testing::ElementsAre("/a/6.fdb", "/a/5.fdb", "/a/4.fdb", "/a/3.fdb", "/a/2.fdb"));
+    list = WithRecentProject(list, "/a/3.fdb");
+    EXPECT_THAT(list, ::testing::ElementsAre("/a/3.fdb", "/a/6.fdb", "/a/5.fdb", "/a/4.fdb", "/a/2.fdb"));
+    list = WithRecentProject(list, "/home/лаборант/Документы/проба №1.fdb");
+    list = WithRecentProject(list, "/a/line\nbreak.fdb");
+    list = WithRecentProject(list, "/a/line\nbreak.fdb");
+    list = WithRecentProject(list, "/a/line\nbreak.fdb");
+    EXPECT_THAT(list, ::testing::ElementsAre("/home/лаборант/Документы/проба №1.fdb", "/a/3.fdb", "/a/6.fdb",
+                                             "/a/5.fdb", "/a/4.fdb"));
+    list = WithoutRecentProject(list, "/a/6.fdb");
+    Write("[Graphics]\r\nFrostGraphicType=3\r\n");
+    SaveRecentProjects(file_, list);
+    EXPECT_EQ(LoadRecentProjects(file_), list);
+    EXPECT_EQ(LoadSettings(file_).FrostGraphicType, 3);
+    // Fewer entries than before leave no stale ones behind.
+    SaveRecentProjects(file_, {"/a/3.fdb"});
+    EXPECT_THAT(LoadRecentProjects(file_), ::testing::ElementsAre("/a/3.fdb"));
+    EXPECT_TRUE(LoadRecentProjects(folder_ / "missing.ini").empty());
+}
+
 TEST_F(SettingsTest, SaveReplacesTheFileOnceByARename) {
     MainSettings settings;
     SaveSettings(file_, settings);

@@ -35,9 +35,9 @@ MeasureAmendment Entry(AmendmentAction action, std::optional<std::int64_t> pk, d
 
 QAction* FindAction(QMenuBar* bar, const QString& menu, const QString& text) {
     for (QAction* item : bar->actions())
-        if (item->menu() != nullptr && item->text() == menu)
+        if (item->menu() != nullptr && QString(item->text()).remove(QLatin1Char('&')) == menu)
             for (QAction* action : item->menu()->actions())
-                if (action->text() == text) return action;
+                if (QString(action->text()).remove(QLatin1Char('&')) == text) return action;
     return nullptr;
 }
 

@@ -42,6 +42,27 @@ bool HasInk(const QImage& image, const QRect& area) {
     return false;
 }
 
+// A mark at x: its line wherever no label is, and its foot (the triangle's
+// top row) under the labels.
+bool MarkAt(const QImage& image, int x, const QColor& colour) {
+    const QList<int> rows = RowsIn(image, x, colour);
+    return rows.size() > 4 && rows.last() >= 22;
+}
+
+// Pixels of a label's ink in `plain` (no marks) that `marked` paints otherwise:
+// a mark drawn over the numbers. The ticks (rows 1 to 8 of their columns) are
+// no label.
+int InkCovered(const QImage& plain, const QImage& marked) {
+    int covered = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const bool tick = x >= 40 && (x - 40) % 50 == 0 && y >= 1 && y <= 8;
+            if (!tick && plain.pixelColor(x, y) != Background && marked.pixelColor(x, y) != plain.pixelColor(x, y))
+                ++covered;
+        }
+    return covered;
+}
+
 TettaStripValues Values(double channel1, double channel2, double mean, int geometry = 0, int kind = 0) {
     TettaStripValues values;
     values.ChannelTetta = {channel1, channel2, -1.0};
@@ -83,13 +104,14 @@ private Q_SLOTS:
         box.ShowTetta(Values(0.0035, 0.005, 0.0037), Colours);
         QVERIFY(box.HasData());
         const QImage image = Render(box);
-        QCOMPARE(RowsIn(image, 189, Colours[0]), Span(1, 21));
-        QCOMPARE(RowsIn(image, 190, Colours[0]), Span(1, 21));
-        QCOMPARE(RowsIn(image, 64, Colours[1]), Span(1, 21));
-        QCOMPARE(RowsIn(image, 65, Colours[1]), Span(1, 21));
-        QCOMPARE(RowsIn(image, 115, Qt::black), Span(1, 21));
-        QVERIFY(RowsIn(image, 63, Colours[1]).isEmpty());
-        QVERIFY(RowsIn(image, 191, Colours[0]).isEmpty());
+        QVERIFY(MarkAt(image, 189, Colours[0]));
+        QVERIFY(MarkAt(image, 190, Colours[0]));
+        QVERIFY(MarkAt(image, 64, Colours[1]));
+        QVERIFY(MarkAt(image, 65, Colours[1]));
+        QVERIFY(MarkAt(image, 115, Qt::black));
+        // Beside the mark only its foot.
+        QVERIFY(RowsIn(image, 63, Colours[1]).size() < 4);
+        QVERIFY(RowsIn(image, 191, Colours[0]).size() < 4);
         QVERIFY(HasInk(image, QRect(2, 12, 20, 10)));   // "Θx10³"
         QVERIFY(HasInk(image, QRect(80, 12, 20, 10)));  // boundary 1, "3,80"
     }
@@ -98,8 +120,30 @@ private Q_SLOTS:
         TettaPaintBox box;
         box.ShowTetta(Values(0.0035, -1, 0.0035), Colours);
         const QImage image = Render(box);
-        QCOMPARE(RowsIn(image, 189, Colours[0]), Span(1, 21));
-        QCOMPARE(RowsIn(image, 190, Qt::black), Span(1, 21));
+        QVERIFY(MarkAt(image, 189, Colours[0]));
+        QVERIFY(MarkAt(image, 190, Qt::black));
+        QVERIFY(RowsIn(image, 190, Colours[0]).isEmpty());
+    }
+
+    // Marks all along the scale, wherever they meet "25", "2,40", "200" or "500":
+    // every label keeps all its ink, and every mark shows.
+    void marksKeepClearOfTheLabels() {
+        TettaPaintBox box;
+        int crossings = 0;
+        for (int step = 1; step <= 120; ++step) {
+            const double tetta = step * 0.00005;
+            box.ShowTetta(Values(-0.5, -0.5, -1), Colours);
+            const QImage plain = Render(box);
+            box.ShowTetta(Values(tetta, -0.5, tetta), Colours);
+            const QImage marked = Render(box);
+            QCOMPARE(InkCovered(plain, marked), 0);
+            const int position = TettaPosition(0, 0, tetta);
+            if (position == -1) continue;
+            QVERIFY2(MarkAt(marked, 40 + position - 1, Colours[0]), qPrintable(QString::number(tetta)));
+            // The label ink in the mark's column that the line leaves out.
+            if (HasInk(plain, QRect(40 + position - 1, 9, 2, 14))) ++crossings;
+        }
+        QVERIFY(crossings > 10);
     }
 
     void roadConcreteShowsFourBoundariesAndNoMarkAboveItsRow() {
@@ -136,7 +180,7 @@ private Q_SLOTS:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const QImage image = box.grab().toImage();
-        QCOMPARE(image.pixelColor(189, 15), Colours[0]);
+        QCOMPARE(image.pixelColor(189, 3), Colours[0]);
         QCOMPARE(image.pixelColor(40 + 50 * 13, 4), QColor(Qt::black));
     }
 };

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <utility>
 
+#include "report/FileDialogColumns.h"
+
 namespace zemvalkorta {
 namespace {
 
@@ -59,7 +61,7 @@ QString ChooseFile(QWidget* parent, FileDialogKind kind, const QString& startFol
     }
     if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
     dialog.setFilter(dialog.filter() | QDir::Hidden);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FitFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,11 +10,13 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "storage/MainDataModuleUnit.h"
 #include "storage/OperatorSettings.h"
 #include "ui/CommandErrors.h"
 #include "ui/MessageBoxes.h"
+#include "ui/OperatorNameDialog.h"
 
 namespace zemvalkorta {
 
@@ -60,7 +61,8 @@ QMenu* ViewMenu(QWidget* window) {
     auto* main = qobject_cast<QMainWindow*>(window);
     if (main == nullptr) return nullptr;
     for (QAction* action : main->menuBar()->actions())
-        if (action->menu() != nullptr && action->text() == QStringLiteral("Вид")) return action->menu();
+        if (action->menu() != nullptr && QString(action->text()).remove(QLatin1Char('&')) == QStringLiteral("Вид"))
+            return action->menu();
     return main->menuBar()->addMenu(QStringLiteral("Вид"));
 }
 
@@ -85,25 +87,23 @@ void InstallHistoryCommands(QWidget* window, TMainDataModule& data, const QStrin
     const std::string settingsFile = QFile::encodeName(settingsPath).toStdString();
     data.History().SetOperator({CurrentLoginName(), LoadOperatorName(settingsFile)});
 
-    auto* measureHistory = new QAction(QStringLiteral("История изменений"), window);
+    auto* measureHistory = new QAction(QStringLiteral("&История изменений"), window);
     measureHistory->setStatusTip(QStringLiteral("Изменения текущего измерения: кто, когда и что изменил"));
     ConnectCommand(measureHistory, &QAction::triggered, window, [window, &data] {
         if (auto measure = CurrentMeasure(data)) ShowHistory(window, data, measure);
     });
-    auto* projectHistory = new QAction(QStringLiteral("История изменений проекта"), window);
+    auto* projectHistory = new QAction(QStringLiteral("История изменений &проекта"), window);
     projectHistory->setStatusTip(QStringLiteral("Изменения всех измерений проекта, также удалённых"));
     ConnectCommand(projectHistory, &QAction::triggered, window, [window, &data] {
         if (data.IsProjectOpen()) ShowHistory(window, data, std::nullopt);
     });
-    auto* operatorName = new QAction(QStringLiteral("Оператор..."), window);
+    auto* operatorName = new QAction(QStringLiteral("&Оператор..."), window);
     operatorName->setStatusTip(QStringLiteral("Имя оператора, записываемое в историю изменений"));
     ConnectCommand(operatorName, &QAction::triggered, window, [window, &data, settingsFile] {
-        bool accepted = false;
-        const QString name =
-            QInputDialog::getText(window, QStringLiteral("Оператор"), QStringLiteral("Имя оператора:"),
-                                  QLineEdit::Normal, QString::fromStdString(data.History().Operator().Name), &accepted)
-                .simplified();
-        if (!accepted) return;
+        const std::optional<QString> typed =
+            AskOperatorName(window, QString::fromStdString(data.History().Operator().Name));
+        if (!typed) return;
+        const QString& name = *typed;
         // The name still goes into this session's history when the file cannot keep it.
         RunCommand(window, [&] { SaveOperatorName(settingsFile, name.toStdString()); });
         data.History().SetOperator({CurrentLoginName(), name.toStdString()});

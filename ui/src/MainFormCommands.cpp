@@ -19,6 +19,7 @@
 #include "device/USB.h"
 #include "storage/MainDataModuleUnit.h"
 #include "storage/ProjectProbe.h"
+#include "storage/ReadOnlyProject.h"
 #include "storage/RefusalWords.h"
 #include "ui/AboutForm.h"
 #include "ui/BlobTextEdit.h"
@@ -44,11 +45,13 @@ void TMainForm::UpdateActions() {
                             ColorsAction, AboutAction})
         action->setEnabled(idle);
     const ProjectCondition state = idle ? Condition() : ProjectCondition{};
-    SaveProjectAction->setEnabled(state.Open && state.Changed);
+    // A project opened for reading is shown, printed and exported; nothing changes it.
+    const bool writable = state.Open && !data_.IsReadOnly();
+    SaveProjectAction->setEnabled(writable && state.Changed);
     CloseProjectAction->setEnabled(state.Open);
-    CancelChangesAction->setEnabled(state.Open && state.Changed);
-    DeleteAllAction->setEnabled(state.Open && state.Rows);
-    ReadFromDeviceAction->setEnabled(state.Open);
+    CancelChangesAction->setEnabled(writable && state.Changed);
+    DeleteAllAction->setEnabled(writable && state.Rows);
+    ReadFromDeviceAction->setEnabled(writable);
     PrintReportAction->setEnabled(state.Open && state.Rows);
     ExportAction->setEnabled(state.Open && state.Rows);
     ExportSummaryAction->setEnabled(state.Open && state.Rows);
@@ -56,10 +59,14 @@ void TMainForm::UpdateActions() {
     const bool standardEnabled = state.Open && state.Rows && GraphicTypeActions[0]->isChecked();
     ShowStandartPatternAction->setEnabled(standardEnabled);
     StandartPatternCheckBox->setEnabled(standardEnabled);
-    const bool scaling = standardEnabled && ShowStandartPatternAction->isChecked();
+    const bool scaling = writable && standardEnabled && ShowStandartPatternAction->isChecked();
     for (QToolButton* button : {UndoScaleButton, StretchButton, CompressButton}) button->setEnabled(scaling);
     CommentMemo->setEnabled(state.Open && state.Rows);
+    CommentMemo->setReadOnly(!writable);
+    DescriptionMemo->setReadOnly(!writable);
+    Navigator->SetReadOnly(!writable);
     Navigator->UpdateButtons();
+    UpdateTitle();
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -73,8 +80,14 @@ bool TMainForm::event(QEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == statusBar() && event->type() == QEvent::Resize) StatusBarResize();
+    // The last command's result shows what fits of it at the panel's new width.
+    if (watched == HintPanel && event->type() == QEvent::Resize && !shownCommandResult_.isEmpty() &&
+        HintPanel->text() == shownCommandResult_)
+        ShowFittedCommandResult();
     if (watched == GridPanel && event->type() == QEvent::Resize) GridPanelResize();
     // A click on a grid opens its editing dialog, which writes the row.
+    // A project opened for reading offers no editing dialogs.
+    if (data_.IsReadOnly()) return QMainWindow::eventFilter(watched, event);
     RunCommand(this, [&] {
         if (watched == ParamStringGrid->viewport() && event->type() == QEvent::MouseButtonRelease)
             ParamStringGridMouseUp(static_cast<QMouseEvent*>(event)->button());
@@ -135,7 +148,8 @@ bool TMainForm::CloseCurrentProjectFirst() {
 
 void TMainForm::ShowOpenedProject(const QString& fileName) {
     SetProjectName(fileName);
-    StartHistoryCheck(fileName);
+    RememberProject(fileName);
+    StartHistoryCheck();
     MainPageControl->setCurrentWidget(DataPage);
     GraphicPageControl->setCurrentIndex(0);
     ClearGraphics();
@@ -160,7 +174,8 @@ bool TMainForm::OpenProjectFile(const QString& path) {
     bool opened = false;
     std::exception_ptr failure;
     try {
-        opened = data_.OpenProject(QFile::encodeName(path).toStdString());
+        const std::string file = QFile::encodeName(path).toStdString();
+        opened = IsReadOnlyProject(file, writableCheck_) ? data_.OpenProjectReadOnly(file) : data_.OpenProject(file);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTableView>
+#include <algorithm>
 
+#include "core/RussianPlural.h"
 #include "device/DownloadUnit.h"
 #include "device/USB.h"
 #include "report/DataModuleRows.h"
@@ -39,7 +41,11 @@ void TMainForm::ReadFromDeviceActionExecute() {
     }
     if (!success) {
         records.clear();
-        if (status != 0) ShowMessage(this, QString::fromStdString(CommunicationErrorText(status)), MessageIcon::Error);
+        if (status != 0)
+            ShowMessage(
+                this,
+                QString::fromStdString(CommunicationErrorText(status) + '\n' + CommunicationErrorExplanation(status)),
+                MessageIcon::Error);
         FocusMeasureList();
         return;
     }
@@ -78,13 +84,20 @@ void TMainForm::ExportActionExecute() {
     TMeasureResult measure;
     if (data_.ReadMeasure(measure) != 0) return;
     ExportMeasureText(measure, QFile::encodeName(fileName).toStdString());
+    ShowCommandResult(QStringLiteral("Экспорт: %1, %2")
+                          .arg(QString::fromStdString(CountedNoun(1, MeasurementNoun)),
+                               QString::fromStdString(CountedNoun(std::max(0, measure.PointCount), LineNoun))),
+                      fileName);
 }
 
 void TMainForm::ExportSummaryActionExecute() {
     PostEditors();
     const QString fileName = ChooseFile(this, FileDialogKind::ExportSummary, projectsPath_);
     if (fileName.isEmpty()) return;
-    WriteSummaryFile(data_, fileName, DefaultFormatSettings());
+    const std::size_t count = WriteSummaryFile(data_, fileName, DefaultFormatSettings());
+    ShowCommandResult(QStringLiteral("Экспорт: ") +
+                          QString::fromStdString(CountedNoun(static_cast<long long>(count), MeasurementNoun)),
+                      fileName);
 }
 
 }  // namespace zemvalkorta

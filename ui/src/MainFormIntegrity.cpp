@@ -13,7 +13,7 @@
 
 namespace zemvalkorta {
 
-void TMainForm::StartHistoryCheck(const QString& fileName) {
+void TMainForm::StartHistoryCheck() {
     if (historyCheck_ == nullptr) {
         historyCheck_ = new HistoryCheck(this);
         connect(historyCheck_, &HistoryCheck::Finished, this, &TMainForm::ShowHistoryFindings);
@@ -25,7 +25,8 @@ void TMainForm::StartHistoryCheck(const QString& fileName) {
     integrityBar_->hide();
     measureListModel_->SetFlagged({});
     if (!data_.History().IsKept()) return;
-    historyCheck_->Start(QFile::encodeName(fileName).toStdString());
+    // A read-only project is read from its private copy, as the rest of the window reads it.
+    historyCheck_->Start(data_.OpenedFile());
 }
 
 void TMainForm::ShowHistoryFindings(const IntegrityReport& report) {

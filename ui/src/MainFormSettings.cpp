@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include "storage/RecentProjects.h"
 #include "storage/Settings.h"
 #include "storage/WindowPlacement.h"
 #include "ui/CommandErrors.h"
@@ -22,6 +23,7 @@ void TMainForm::LoadSettings() {
     currentSettings_ = zemvalkorta::LoadSettings(file);
     currentSettings_.NewProcessing = true;
     storedPlacement_ = LoadWindowPlacement(file);
+    recentProjects_ = LoadRecentProjects(file);
 }
 
 void TMainForm::SaveSettings() {

@@ -158,40 +158,48 @@ void TMainForm::CreateActions() {
         ConnectCommand(action, &QAction::triggered, this, handler);
         return action;
     };
-    CreateNewProjectAction =
-        make("Создать", "Создать|Создать новый проект", QStyle::SP_FileIcon, &TMainForm::CreateNewProjectActionExecute);
+    CreateNewProjectAction = make("&Создать", "Создать|Создать новый проект", QStyle::SP_FileIcon,
+                                  &TMainForm::CreateNewProjectActionExecute);
     CreateNewProjectAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     OpenProjectAction =
-        make("Открыть", "Открыть|Открыть проект", QStyle::SP_DialogOpenButton, &TMainForm::OpenProjectActionExecute);
+        make("&Открыть", "Открыть|Открыть проект", QStyle::SP_DialogOpenButton, &TMainForm::OpenProjectActionExecute);
     OpenProjectAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    SaveProjectAction = make("Сохранить", "Сохранить|Сохранить проект", QStyle::SP_DialogSaveButton,
+    SaveProjectAction = make("Сохр&анить", "Сохранить|Сохранить проект", QStyle::SP_DialogSaveButton,
                              &TMainForm::SaveProjectActionExecute);
     SaveProjectAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+S")), QKeySequence(QStringLiteral("Ctrl+R"))});
     CloseProjectAction =
-        make("Закрыть", "Закрыть|Закрыть проект", QStyle::SP_DialogCloseButton, &TMainForm::CloseProjectActionExecute);
-    CancelChangesAction = make("Отменить изменения", "Отменить изменения|Отменить изменения в проекте",
+        make("&Закрыть", "Закрыть|Закрыть проект", QStyle::SP_DialogCloseButton, &TMainForm::CloseProjectActionExecute);
+    CancelChangesAction = make("Отменить &изменения", "Отменить изменения|Отменить изменения в проекте",
                                QStyle::SP_DialogResetButton, &TMainForm::CancelChangesActionExecute);
-    DeleteAllAction = make("Удалить всё", "Удалить всё|Удалить всё из проекта", QStyle::SP_TrashIcon,
+    DeleteAllAction = make("&Удалить всё", "Удалить всё|Удалить всё из проекта", QStyle::SP_TrashIcon,
                            &TMainForm::DeleteAllActionExecute);
-    ReadFromDeviceAction = make("Считать из прибора", "Считать|Считать из прибора", QStyle::SP_ArrowDown,
+    ReadFromDeviceAction = make("С&читать из прибора", "Считать|Считать из прибора", QStyle::SP_ArrowDown,
                                 &TMainForm::ReadFromDeviceActionExecute);
-    PrintReportAction = make("Отчёт", "Создать отчёт|Создание и печать отчёта", ReportCommandIcon(),
+    PrintReportAction = make("Отч&ёт", "Создать отчёт|Создание и печать отчёта", ReportCommandIcon(),
                              &TMainForm::PrintReportActionExecute);
-    ExportAction = make("Экспорт", "Экспорт данных|Экспортировать данные в .txt", ExportCommandIcon(),
+    ExportAction = make("&Экспорт", "Экспорт данных|Экспортировать данные в .txt", ExportCommandIcon(),
                         &TMainForm::ExportActionExecute);
     ExportSummaryAction =
-        make("Экспорт сводки...", "Экспорт сводки|Экспортировать результаты всех измерений в .csv или .xlsx",
+        make("Экспорт сво&дки...", "Экспорт сводки|Экспортировать результаты всех измерений в .csv или .xlsx",
              QStyle::SP_FileDialogDetailedView, &TMainForm::ExportSummaryActionExecute);
     FrostResistanceTableAction =
-        make("Таблица морозостойкостей", "Таблица морозостойкостей|Просмотр таблицы морозостойкостей",
+        make("&Таблица морозостойкостей", "Таблица морозостойкостей|Просмотр таблицы морозостойкостей",
              QStyle::SP_FileDialogListView, &TMainForm::FrostResistanceTableActionExecute);
-    ScreenShotAction = make("Снимок экрана", "Снимок экрана|Снимок экрана прибора", QStyle::SP_ComputerIcon,
+    ScreenShotAction = make("Сни&мок экрана", "Снимок экрана|Снимок экрана прибора", QStyle::SP_ComputerIcon,
                             &TMainForm::ScreenShotActionExecute);
-    ExitAction = make("Выход", "Выход|Завершение приложения", QStyle::SP_DialogCancelButton, &QWidget::close);
+    ExitAction = make("&Выход", "Выход|Завершение приложения", QStyle::SP_DialogCancelButton, &QWidget::close);
     ExitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    // Ctrl+P: the report, whose kind dialog offers the current measurement first.
+    PrintReportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    // Delete removes the current measurement while the list has the focus (the
+    // text fields keep the key for their text); "Отменить изменения" brings it back.
+    DeleteMeasureAction = new QAction(QStringLiteral("Удалить измерение"), this);
+    DeleteMeasureAction->setShortcut(QKeySequence(QKeySequence::Delete));
+    DeleteMeasureAction->setShortcutContext(Qt::WidgetShortcut);
+    ConnectCommand(DeleteMeasureAction, &QAction::triggered, this, &TMainForm::DeleteMeasureActionExecute);
     ColorsAction =
-        make("Цвета графиков...", "Цвета|Установить цвета", QStyle::SP_DesktopIcon, &TMainForm::ColorsActionExecute);
-    AboutAction = make("О программе", nullptr, QStyle::SP_MessageBoxInformation, &TMainForm::AboutActionExecute);
+        make("&Цвета графиков...", "Цвета|Установить цвета", QStyle::SP_DesktopIcon, &TMainForm::ColorsActionExecute);
+    AboutAction = make("&О программе", nullptr, QStyle::SP_MessageBoxInformation, &TMainForm::AboutActionExecute);
 
     static const std::array<const char*, 6> captions{"V(t)", "T(t)", "dT(t)", "V(T)", "V(dT)", "dV(t)"};
     static const std::array<const char*, 6> buttonCaptions{"V(t)", "T(t)", "ΔT(t)", "V(T)", "V(ΔT)", "ΔV(t)"};
@@ -224,15 +232,18 @@ void TMainForm::AddProjectCommands(QWidget* container) {
 }
 
 void TMainForm::CreateMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     AddProjectCommands(file);
     // Right after the export, in the menu only: the tool bar keeps the commands of every measurement.
     const QList<QAction*> fileActions = file->actions();
     file->insertAction(fileActions.value(fileActions.indexOf(ExportAction) + 1), ExportSummaryAction);
+    RecentProjectsMenu = file->addMenu(QStringLiteral("Последние &проекты"));
+    file->addSeparator();
     file->addAction(ExitAction);
-    menuBar()->addMenu(QStringLiteral("Вид"))->addAction(ColorsAction);
-    menuBar()->addMenu(QStringLiteral("Связь"))->addAction(ReadFromDeviceAction);
-    menuBar()->addMenu(QStringLiteral("Помощь"))->addAction(AboutAction);
+    menuBar()->addMenu(QStringLiteral("&Вид"))->addAction(ColorsAction);
+    menuBar()->addMenu(QStringLiteral("&Связь"))->addAction(ReadFromDeviceAction);
+    menuBar()->addMenu(QStringLiteral("&Помощь"))->addAction(AboutAction);
+    FillRecentProjectsMenu();
 }
 
 void TMainForm::CreateToolBar() {
@@ -377,6 +388,9 @@ QWidget* TMainForm::CreateDataPage() {
     MainDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     MainDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     MainDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrows move within the list.
+    MainDBGrid->setTabKeyNavigation(false);
+    MainDBGrid->addAction(DeleteMeasureAction);
     MainDBGrid->verticalHeader()->setDefaultSectionSize(18);
     MainDBGrid->verticalHeader()->setFixedWidth(12);
     MainDBGrid->horizontalHeader()->setStretchLastSection(true);
@@ -503,6 +517,7 @@ void TMainForm::CreateStatusBar() {
     for (int channel = 0; channel < ChannelCount; ++channel)
         PaintLegendSquare(channel + 1, currentSettings_.SeriesColor[std::size_t(channel)]);
     bar->installEventFilter(this);
+    HintPanel->installEventFilter(this);
 }
 
 void TMainForm::PaintLegendSquare(int index, ColorValue color) {
@@ -518,7 +533,13 @@ void TMainForm::StatusBarResize() {
     HintPanel->setMaximumWidth(std::max(0, statusBar()->width() - 280));
 }
 
-void TMainForm::HandleHint(const QString& hint) { HintPanel->setText(hint); }
+void TMainForm::HandleHint(const QString& hint) {
+    // With no hint to show, the panel tells what the last command did.
+    if (hint.isEmpty())
+        ShowFittedCommandResult();
+    else
+        HintPanel->setText(hint);
+}
 
 void TMainForm::ApplySettingsToCommands() {
     ShowStandartPatternAction->setChecked(currentSettings_.ShowStandartPattern);
@@ -539,9 +560,7 @@ void TMainForm::CreateProjectsDirectory() {
 
 void TMainForm::SetProjectName(const QString& fileName) {
     projectFileName_ = fileName;
-    setWindowTitle(fileName.isEmpty() ? QString::fromUtf8(ApplicationTitle)
-                                      : QString::fromUtf8(ApplicationTitle) + QStringLiteral(" - [") +
-                                            QFileInfo(fileName).fileName() + QLatin1Char(']'));
+    UpdateTitle();
 }
 
 }  // namespace zemvalkorta

@@ -1,6 +1,9 @@
 #include "ui/MessageBoxes.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <utility>
 
 namespace zemvalkorta {
@@ -37,6 +40,21 @@ QMessageBox::StandardButtons ToQtButtons(MessageButtons buttons) {
     return QMessageBox::Ok;
 }
 
+// A box with a short text is narrower than its title, which the window
+// manager then elides ("ZEMVAL…RTA-1.0"). The box's own layout sets its
+// width, so a spacer in its last row widens it to the title (in a bold
+// font, as title bars have it) with room for the frame's icon and buttons.
+void KeepTitleWhole(QMessageBox& box) {
+    auto* layout = qobject_cast<QGridLayout*>(box.layout());
+    if (layout == nullptr) return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    constexpr int FrameButtonsRoom = 140;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + FrameButtonsRoom;
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), layout->rowCount(), 0, 1,
+                    layout->columnCount());
+}
+
 }  // namespace
 
 MessageAnswer ShowMessage(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons,
@@ -49,6 +67,7 @@ MessageAnswer ShowMessage(QWidget* parent, const QString& text, MessageIcon icon
                     parent);
     box.setWindowModality(Qt::ApplicationModal);
     if (!details.isEmpty()) box.setDetailedText(details);
+    KeepTitleWhole(box);
     switch (box.exec()) {
         case QMessageBox::Yes:
             return MessageAnswer::Yes;

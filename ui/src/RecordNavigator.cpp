@@ -67,8 +67,8 @@ void TRecordNavigator::UpdateButtons() {
     buttons_[Prior]->setEnabled(rows && recordNumber > 1);
     buttons_[Next]->setEnabled(rows && recordNumber < dataSet_.RecordCount());
     buttons_[Last]->setEnabled(rows && recordNumber < dataSet_.RecordCount());
-    buttons_[Delete]->setEnabled(rows);
-    buttons_[Post]->setEnabled(dataSet_.IsActive() &&
+    buttons_[Delete]->setEnabled(rows && !readOnly_);
+    buttons_[Post]->setEnabled(!readOnly_ && dataSet_.IsActive() &&
                                (dataSet_.State() != DataSetState::Browse || dataSet_.EditorModified()));
 }
 

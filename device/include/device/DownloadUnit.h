@@ -62,6 +62,10 @@ double DeviceDateTime(int year, int month, int day, int hour, int minute, int se
 
 // "Ошибка связи " + eight upper-case hexadecimal digits.
 std::string CommunicationErrorText(std::uint32_t status);
+// The line under it, for the operator: what happened, and that a failed or
+// cancelled download adds nothing to the project (its records are dropped
+// whole, never in part).
+std::string CommunicationErrorExplanation(std::uint32_t status);
 inline constexpr char DeviceNotConnectedText[] = "Прибор не подключен!";
 
 }  // namespace zemvalkorta

@@ -4,11 +4,13 @@
 // printing and saving as JPEG pictures (the default) or PDF.
 
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
 #include "report/ReportPage.h"
 
+class QLabel;
 class QScrollArea;
 
 namespace zemvalkorta {
@@ -55,6 +57,8 @@ public:
     // quality 100. Shows progress for long reports; false when the file could
     // not be written or the operator cancelled.
     bool SaveReport(const QString& fileName, const QString& filter);
+    // Under the pages after a save: which files were written, by name, and where.
+    QLabel* SavedFilesLabel() const { return savedFiles_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +69,10 @@ private:
     ReportPageView* view_;
     bool fitting_ = true;  // keeps two pages in view until the operator zooms
     bool saveCancelled_ = false;
+    QLabel* savedFiles_;
 };
+
+// "Сохранено 2 файла в /folder: отчёт_1.jpg, отчёт_2.jpg".
+QString SavedFilesText(const QStringList& files);
 
 }  // namespace zemvalkorta

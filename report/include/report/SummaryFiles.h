@@ -4,6 +4,7 @@
 // opens by a double click in the user's locale, and an XLSX workbook.
 
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 #include "core/NumberFormat.h"
@@ -28,7 +29,7 @@ void WriteSummaryCsv(const std::vector<SummaryRow>& rows, const QString& path, c
 void WriteSummaryXlsx(const std::vector<SummaryRow>& rows, const QString& path);
 
 // The summary of the open project in the format of the file's name, with the
-// given separators for the CSV.
-void WriteSummaryFile(TMainDataModule& module, const QString& path, const FormatSettings& separators);
+// given separators for the CSV. Returns how many measurements it holds.
+std::size_t WriteSummaryFile(TMainDataModule& module, const QString& path, const FormatSettings& separators);
 
 }  // namespace zemvalkorta

@@ -20,6 +20,7 @@
 #include "storage/FirebirdSession.h"
 #include "storage/MeasureHistory.h"
 #include "storage/ProjectLock.h"
+#include "storage/ReadOnlyProject.h"
 
 namespace zemvalkorta {
 
@@ -84,6 +85,15 @@ public:
     // A local file is first opened by the probe program (ProjectProbe.h);
     // a file on which the engine crashes or hangs is refused like any other.
     bool OpenProject(const std::string& path);
+    // For a project this program may not write (IsReadOnlyProject): opens a
+    // private copy of it (ReadOnlyProject.h), taken under the project's lock
+    // so that no program of ours is saving meanwhile. Nothing ever reaches
+    // the original: SaveChanges refuses, and the copy goes with CloseProject.
+    bool OpenProjectReadOnly(const std::string& path);
+    // The open project is a private copy, for reading only.
+    bool IsReadOnly() const { return readOnlyCopy_.has_value(); }
+    // The file the engine holds: the project's, or the private copy of a read-only one.
+    const std::string& OpenedFile() const { return openPath_; }
     // How long the probe may take. Zero opens without it, as the probe itself
     // does; such a session is then not remembered as cleanly closed either.
     void SetProbeTimeLimit(std::chrono::milliseconds limit) { probeTimeLimit_ = limit; }
@@ -192,6 +202,7 @@ private:
     std::optional<std::chrono::milliseconds> lockWait_{std::chrono::milliseconds::zero()};
     bool commitOutcomeUnknown_ = false;
     ProjectLock projectLock_;
+    std::optional<PrivateProjectCopy> readOnlyCopy_;
     ConnectionParameters openParameters_;
     std::map<int, SaveStep> saveSteps_;
     int nextSaveStepId_ = 1;

@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/MeasureResult.h"
+#include "storage/ReadOnlyProject.h"
 #include "storage/Settings.h"
 #include "storage/WindowPlacement.h"
 #include "ui/Colors.h"
@@ -20,6 +23,7 @@ class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
@@ -82,6 +86,17 @@ public:
     // One pass over every enabling rule; runs whenever the program becomes idle.
     void UpdateActions();
     const MainSettings& Settings() const { return currentSettings_; }
+    // How a project is found not writable, and so opened for reading (tests
+    // stand in for the file system's answer).
+    void SetWritableCheck(WritableCheck check) { writableCheck_ = std::move(check); }
+    // What the last command wrote where (`what`, " → ", the file), in the
+    // status bar's first panel whenever no hint stands there; a path too long
+    // for the panel loses its middle, never the file's name.
+    void ShowCommandResult(const QString& what, const QString& file);
+    const QString& CommandResult() const { return commandResult_; }
+    // Opens one of "Последние проекты"; a file that is gone leaves the list with a message.
+    void OpenRecentProject(const QString& path);
+    const std::vector<std::string>& RecentProjects() const { return recentProjects_; }
     TMainDataModule& DataModule() { return data_; }
 
     // Commands (the QAction of each runs its handler).
@@ -102,6 +117,8 @@ public:
     QAction* ShowStandartPatternAction;
     QAction* ColorsAction;
     QAction* AboutAction;
+    QAction* DeleteMeasureAction;  // Delete: the current measurement, cached like the navigator's
+    QMenu* RecentProjectsMenu = nullptr;
 
     // Controls the tests and the graph code reach.
     QTabWidget* MainPageControl;
@@ -196,7 +213,7 @@ private:
     void ShowOpenedProject(const QString& fileName);
     // The records' check against their history runs beside the window after
     // an open (MainFormIntegrity.cpp); it stops before the project closes.
-    void StartHistoryCheck(const QString& fileName);
+    void StartHistoryCheck();
     void ShowHistoryFindings(const IntegrityReport& report);
     void CloseProjectFile();
     // "12.02.2024 № 7" of the measurement with the key, empty when not listed.
@@ -208,6 +225,17 @@ private:
     // Writes the text typed into the description and comment fields into their rows.
     void PostEditors();
     void HandleHint(const QString& hint);
+    // The last command's result as the first panel's width lets it show.
+    QString FittedCommandResult() const;
+    void ShowFittedCommandResult();
+    // The project's name, "только чтение" for a project opened for reading,
+    // and "*" while it holds unsaved changes.
+    void UpdateTitle();
+    void RememberProject(const QString& path);
+    void ForgetProject(const QString& path);
+    void SaveRecentProjects();
+    void FillRecentProjectsMenu();
+    void DeleteMeasureActionExecute();
     ProjectCondition Condition() const;
 
     TMainDataModule& data_;
@@ -227,7 +255,13 @@ private:
     bool closeAfterOpening_ = false;
     std::atomic<bool> checkCancel_{false};  // the running check's "Отмена"
     std::optional<WindowPlacement> storedPlacement_;
-    int detailsValueWidth_ = 90;  // the least width of a value column of the specimen grid
+    int detailsValueWidth_ = 90;
+    WritableCheck writableCheck_ = MayWritePath;
+    QString commandResult_;
+    QString commandResultWhat_;
+    QString commandResultFile_;
+    QString shownCommandResult_;               // what the panel shows of it, while it does
+    std::vector<std::string> recentProjects_;  // the least width of a value column of the specimen grid
 };
 
 }  // namespace zemvalkorta

@@ -22,6 +22,8 @@ public:
 
     // Enables the buttons that can act on the data set now.
     void UpdateButtons();
+    // Moving only: the project is open for reading.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     QToolButton* ButtonAt(Button button) const { return buttons_[std::size_t(button)]; }
 
 private:
@@ -30,6 +32,7 @@ private:
     CachedDataSet& dataSet_;
     std::function<void()> postAll_;
     std::array<QToolButton*, 6> buttons_{};
+    bool readOnly_ = false;
 };
 
 }  // namespace zemvalkorta

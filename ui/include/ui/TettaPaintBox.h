@@ -12,7 +12,7 @@
 
 namespace zemvalkorta {
 
-inline constexpr int TettaPaintBoxHeight = 23;
+inline constexpr int TettaPaintBoxHeight = 27;
 inline constexpr int TettaFirstTickX = 40;
 
 class TettaPaintBox : public QWidget {
