@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -74,6 +75,9 @@ bool TMainForm::event(QEvent* event) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == statusBar() && event->type() == QEvent::Resize) StatusBarResize();
     if (watched == GridPanel && event->type() == QEvent::Resize) GridPanelResize();
+    // After the splitter has shared out its new size.
+    if (watched == ListSplitter && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &TMainForm::FitListSplitter, Qt::QueuedConnection);
     // A click on a grid opens its editing dialog, which writes the row.
     RunCommand(this, [&] {
         if (watched == ParamStringGrid->viewport() && event->type() == QEvent::MouseButtonRelease)

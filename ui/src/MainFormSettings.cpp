@@ -43,28 +43,40 @@ WindowPlacement TMainForm::CurrentPlacement() const {
     placement.Maximized = isMaximized();
     placement.RightPartWidth = MainSplitter->sizes().value(1);
     placement.CommentPanelHeight = CommentSplitter->sizes().value(1);
+    placement.GridPanelHeight = gridsWanted_;
     return placement;
 }
 
 namespace {
 
-// Runs `apply` once, at the splitter's first resize to a real size.
+// Runs `apply` at the splitter's first resize to a real size, and again at each later resize
+// while the window keeps the size it had then: the layout may settle in more than one step,
+// and a settling step must not pass for the operator's choice. A resize of the window or a
+// move of the splitter ends it.
 class FirstLayout : public QObject {
 public:
     FirstLayout(QSplitter* splitter, std::function<void(QSplitter*)> apply)
-        : QObject(splitter), apply_(std::move(apply)) {}
+        : QObject(splitter), apply_(std::move(apply)) {
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { apply_ = nullptr; });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* splitter = static_cast<QSplitter*>(watched);
-        if (event->type() == QEvent::Resize && apply_ && splitter->width() > 0 && splitter->height() > 0) {
-            std::exchange(apply_, nullptr)(splitter);
-            splitter->removeEventFilter(this);
+        if (event->type() != QEvent::Resize || !apply_ || splitter->width() <= 0 || splitter->height() <= 0)
+            return false;
+        const QSize window = splitter->window()->size();
+        if (windowSize_.isValid() && window != windowSize_) {
+            apply_ = nullptr;
+            return false;
         }
+        windowSize_ = window;
+        apply_(splitter);
         return false;
     }
 
 private:
     std::function<void(QSplitter*)> apply_;
+    QSize windowSize_;
 };
 
 void WhenFirstLaidOut(QSplitter* splitter, std::function<void(QSplitter*)> apply) {
@@ -74,8 +86,9 @@ void WhenFirstLaidOut(QSplitter* splitter, std::function<void(QSplitter*)> apply
 }  // namespace
 
 void TMainForm::RestorePlacement() {
+    gridsWanted_ = storedPlacement_ ? storedPlacement_->GridPanelHeight : 0;
     if (!storedPlacement_) {
-        // First start: centred on the desktop.
+        // First start: centred on the desktop (the frame is brought inside the screen once shown).
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
         return;
@@ -98,12 +111,12 @@ void TMainForm::RestorePlacement() {
     // The data page is laid out only when a project opens; the splitters take their parts then.
     const int right = std::max(placement.RightPartWidth, RightPartMinimumWidth());
     WhenFirstLaidOut(MainSplitter, [right](QSplitter* splitter) {
-        splitter->setSizes({std::max(0, splitter->width() - right), right});
+        splitter->setSizes({std::max(0, splitter->width() - splitter->handleWidth() - right), right});
     });
     if (placement.CommentPanelHeight >= 50) {
         const int comment = placement.CommentPanelHeight;
         WhenFirstLaidOut(CommentSplitter, [comment](QSplitter* splitter) {
-            splitter->setSizes({std::max(50, splitter->height() - comment), comment});
+            splitter->setSizes({std::max(50, splitter->height() - splitter->handleWidth() - comment), comment});
         });
     }
     if (placement.Maximized) setWindowState(windowState() | Qt::WindowMaximized);

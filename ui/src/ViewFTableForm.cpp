@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -38,8 +39,31 @@ QString FrostRangeText(double upper, double lower) {
     return {};
 }
 
+namespace {
+
+// Asks for room for the whole table: a screen too small for it makes the window smaller
+// (WindowsOnScreen.h), and the table then scrolls.
+class WholeTableScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget() != nullptr ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
+}  // namespace
+
 TViewFTableForm::TViewFTableForm(QWidget* parent) : QDialog(parent) {
     QFrame* bevel = SetUpDialog(this, QStringLiteral("Таблица морозостойкостей"));
+    auto* dialogLayout = static_cast<QBoxLayout*>(layout());
+    dialogLayout->removeWidget(bevel);
+    auto* scroller = new WholeTableScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(bevel);
+    dialogLayout->insertWidget(0, scroller, 1);
     auto* bevelLayout = LayOutFrame<QVBoxLayout>(bevel, {8, 8, 8, 8}, 6);
 
     // The three captions read as one sentence; it is longer than the table in most fonts, so the theta

@@ -127,6 +127,7 @@ public:
     QLabel* SparePanel;
     QSplitter* MainSplitter = nullptr;     // the list and grids on the left, the charts on the right
     QSplitter* CommentSplitter = nullptr;  // the channel pages above the comment panel
+    QSplitter* ListSplitter = nullptr;     // the measurement list above the grids
 
     // Handlers.
     void CreateNewProjectActionExecute();
@@ -148,6 +149,8 @@ public:
     void ParamStringGridMouseUp(Qt::MouseButton button);
     void DetailsStringGridMouseMove(QPoint position);
     void GridPanelResize();
+    // The list's splitter gives the grids their height, or what the operator left them.
+    void FitListSplitter();
     void StatusBarResize();
 
 Q_SIGNALS:
@@ -215,6 +218,7 @@ private:
     bool closeAfterOpening_ = false;
     std::atomic<bool> checkCancel_{false};  // the running check's "Отмена"
     std::optional<WindowPlacement> storedPlacement_;
+    int gridsWanted_ = 0;         // the grids' height the operator chose with the list's splitter; 0: whole
     int detailsValueWidth_ = 90;  // the least width of a value column of the specimen grid
 };
 
