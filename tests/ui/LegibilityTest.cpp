@@ -239,6 +239,9 @@ private Q_SLOTS:
             auto* scroller = form.findChild<QScrollArea*>();
             if (scroller == nullptr || scroller->horizontalScrollBar()->maximum() <= 0)
                 faults << QStringLiteral("frost-resistance table: F1000 cannot be scrolled to");
+            // The scroll bar under the table takes no row from it.
+            else if (scroller->verticalScrollBar()->maximum() > 0)
+                faults << QStringLiteral("frost-resistance table: rows cut by the scroll bar");
         }
         for (const bool wholeProject : {false, true}) {
             const std::vector<HistoryRow> rows = HistoryRows(

@@ -35,13 +35,24 @@ QScreen* ScreenOf(const QWidget* window, const QRect& frame) {
     return QGuiApplication::primaryScreen();
 }
 
-void FitIfPending(QWidget* window) {
+// How often, and how long, a shown window is looked at until the window system has framed it: the
+// frame may come without a move or resize of the window (the window system keeps the client where it
+// was asked to be and puts the title bar above it).
+constexpr int FrameCheckInterval = 50;  // ms
+constexpr int FrameChecks = 40;
+
+// checksLeft < 0: at a move or resize, which fits only a framed window and leaves the checks to go on.
+void FitIfPending(QWidget* window, int checksLeft) {
     if (!window->property(FitPending).toBool() || !window->isVisible()) return;
-    // Until the window system has put its frame round the window, the frame is the client area;
-    // the fit is done again when the frame arrives (with the move or resize it brings).
+    // Until the window system has put its frame round the window, the frame is the client area.
     const bool framed = window->frameGeometry() != window->geometry();
-    if (framed) window->setProperty(FitPending, false);
+    if (!framed && checksLeft < 0) return;
+    if (framed || checksLeft == 0) window->setProperty(FitPending, false);
     FitFrameOnScreen(window);
+    if (!framed && checksLeft > 0)
+        QTimer::singleShot(FrameCheckInterval, window, [window = QPointer<QWidget>(window), checksLeft] {
+            if (window) FitIfPending(window, checksLeft - 1);
+        });
 }
 
 class FrameFitFilter : public QObject {
@@ -57,12 +68,12 @@ public:
                 widget->setProperty(FitPending, true);
                 // After the window's own show handlers have given it its size.
                 QTimer::singleShot(0, widget, [window = QPointer<QWidget>(widget)] {
-                    if (window) FitIfPending(window);
+                    if (window) FitIfPending(window, FrameChecks);
                 });
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                if (widget->isWindow()) FitIfPending(widget);
+                if (widget->isWindow()) FitIfPending(widget, -1);
                 break;
             case QEvent::Hide:
                 if (widget->isWindow()) widget->setProperty(FitPending, false);
