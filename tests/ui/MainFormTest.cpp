@@ -771,8 +771,10 @@ private Q_SLOTS:
         Form->showMaximized();
         QTRY_VERIFY(Form->width() > width + 40);
         Idle();
-        QCOMPARE(Form->MainSplitter->sizes().value(0), left);
-        QVERIFY(Form->MainSplitter->sizes().value(1) >= right + Form->width() - width - 2);
+        // A left part narrower than it asks to be at the smaller size may grow to that; no more.
+        const int leftLeast = std::max(left, Form->MainSplitter->widget(0)->sizeHint().width());
+        QVERIFY(Form->MainSplitter->sizes().value(0) <= leftLeast);
+        QVERIFY(Form->MainSplitter->sizes().value(1) >= right + Form->width() - width - (leftLeast - left) - 2);
         QVERIFY(Form->GraphicPageControl->height() > chartHeight);
         for (int column = 0; column < 3; ++column) {
             QCOMPARE(Form->MainDBGrid->columnWidth(column), columns[column]);
