@@ -31,7 +31,7 @@ std::optional<WindowPlacement> LoadWindowPlacement(const std::filesystem::path& 
     }
     if (placement.Width <= 0 || placement.Height <= 0) return std::nullopt;
     placement.Maximized = ini.ReadBool(WindowPlacementSection, "Maximized", false);
-    placement.GridPanelHeight = std::max(0, ini.ReadInteger(WindowPlacementSection, "GridPanelHeight", 0));
+    placement.ListHeight = std::max(0, ini.ReadInteger(WindowPlacementSection, "ListHeight", 0));
     return placement;
 }
 
@@ -44,7 +44,7 @@ void SaveWindowPlacement(const std::filesystem::path& file, const WindowPlacemen
     ini.WriteBool(WindowPlacementSection, "Maximized", placement.Maximized);
     ini.WriteInteger(WindowPlacementSection, "RightPartWidth", placement.RightPartWidth);
     ini.WriteInteger(WindowPlacementSection, "CommentPanelHeight", placement.CommentPanelHeight);
-    ini.WriteInteger(WindowPlacementSection, "GridPanelHeight", placement.GridPanelHeight);
+    ini.WriteInteger(WindowPlacementSection, "ListHeight", placement.ListHeight);
 }
 
 }  // namespace zemvalkorta

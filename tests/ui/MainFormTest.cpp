@@ -738,7 +738,7 @@ private Q_SLOTS:
                                 "Maximized=",
                                 "RightPartWidth=",
                                 "CommentPanelHeight=",
-                                "GridPanelHeight="})
+                                "ListHeight="})
             QVERIFY2(text.contains(QString::fromLatin1(key)), key);
         // The program's own keys sit before the window's section, as they always did.
         QVERIFY(text.indexOf(QStringLiteral("[MainWindow]")) > text.indexOf(QStringLiteral("NewProcessing=")));

@@ -159,12 +159,12 @@ void TMainForm::FitListSplitter() {
     const QList<int> sizes = ListSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     if (total <= 0) return;
-    // The grids whole, or as much of them as the operator left when moving the splitter; the list
-    // keeps at least its header and a row.
+    // The grids whole where the list keeps the height the operator gave it with the splitter (at
+    // least its header and a row); what the list leaves them where it does not.
     const int whole = GridPanel->minimumSizeHint().height();
     const int least = ListSplitter->widget(1)->minimumHeight();
-    const int wanted = gridsWanted_ > 0 ? std::min(gridsWanted_, whole) : whole;
-    const int grids = std::max(least, std::min(wanted, total - MainDBGrid->minimumHeight()));
+    const int list = std::max(MainDBGrid->minimumHeight(), listWanted_);
+    const int grids = std::max(least, std::min(whole, total - list));
     if (sizes.value(1) != grids) ListSplitter->setSizes({total - grids, grids});
 }
 

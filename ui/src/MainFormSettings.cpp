@@ -41,9 +41,15 @@ WindowPlacement TMainForm::CurrentPlacement() const {
     placement.Width = normal.width();
     placement.Height = normal.height();
     placement.Maximized = isMaximized();
-    placement.RightPartWidth = MainSplitter->sizes().value(1);
+    // The right part the window has at its normal size with the left part it has now: a maximised
+    // window's charts are wider by what maximising added, and the left part keeps its width.
+    const int left = MainSplitter->sizes().value(0);
+    const int around = width() - MainSplitter->width();
+    placement.RightPartWidth = MainSplitter->isVisible() || !storedPlacement_
+                                   ? std::max(0, normal.width() - around - MainSplitter->handleWidth() - left)
+                                   : storedPlacement_->RightPartWidth;
     placement.CommentPanelHeight = CommentSplitter->sizes().value(1);
-    placement.GridPanelHeight = gridsWanted_;
+    placement.ListHeight = listWanted_;
     return placement;
 }
 
@@ -86,7 +92,7 @@ void WhenFirstLaidOut(QSplitter* splitter, std::function<void(QSplitter*)> apply
 }  // namespace
 
 void TMainForm::RestorePlacement() {
-    gridsWanted_ = storedPlacement_ ? storedPlacement_->GridPanelHeight : 0;
+    listWanted_ = storedPlacement_ ? storedPlacement_->ListHeight : 0;
     if (!storedPlacement_) {
         // First start: centred on the desktop (the frame is brought inside the screen once shown).
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -109,9 +115,14 @@ void TMainForm::RestorePlacement() {
     }
     setGeometry(wanted);
     // The data page is laid out only when a project opens; the splitters take their parts then.
+    // The left part as it was kept (the window's width then, less the right part): in a window of
+    // that width the right part comes back as kept, and a wider one (maximised) widens the charts.
     const int right = std::max(placement.RightPartWidth, RightPartMinimumWidth());
-    WhenFirstLaidOut(MainSplitter, [right](QSplitter* splitter) {
-        splitter->setSizes({std::max(0, splitter->width() - splitter->handleWidth() - right), right});
+    const int keptWidth = wanted.width();
+    WhenFirstLaidOut(MainSplitter, [this, right, keptWidth](QSplitter* splitter) {
+        const int around = width() - splitter->width();
+        const int left = std::max(0, keptWidth - around - splitter->handleWidth() - right);
+        splitter->setSizes({left, std::max(0, splitter->width() - splitter->handleWidth() - left)});
     });
     if (placement.CommentPanelHeight >= 50) {
         const int comment = placement.CommentPanelHeight;

@@ -434,8 +434,9 @@ QWidget* TMainForm::CreateDataPage() {
     ListSplitter->setStretchFactor(0, 1);
     ListSplitter->setStretchFactor(1, 0);
     connect(ListSplitter, &QSplitter::splitterMoved, this, [this] {
-        const int grids = ListSplitter->sizes().value(1);
-        gridsWanted_ = grids >= GridPanel->minimumSizeHint().height() ? 0 : grids;
+        // The grids made whole again: the list takes only what they leave.
+        const QList<int> sizes = ListSplitter->sizes();
+        listWanted_ = sizes.value(1) >= GridPanel->minimumSizeHint().height() ? 0 : sizes.value(0);
     });
     ListSplitter->installEventFilter(this);
     leftLayout->addWidget(ListSplitter, 1);

@@ -149,7 +149,7 @@ public:
     void ParamStringGridMouseUp(Qt::MouseButton button);
     void DetailsStringGridMouseMove(QPoint position);
     void GridPanelResize();
-    // The list's splitter gives the grids their height, or what the operator left them.
+    // The list's splitter gives the grids their height, or what the list's chosen height leaves them.
     void FitListSplitter();
     void StatusBarResize();
 
@@ -218,7 +218,7 @@ private:
     bool closeAfterOpening_ = false;
     std::atomic<bool> checkCancel_{false};  // the running check's "Отмена"
     std::optional<WindowPlacement> storedPlacement_;
-    int gridsWanted_ = 0;         // the grids' height the operator chose with the list's splitter; 0: whole
+    int listWanted_ = 0;          // the list's height the operator chose with its splitter; 0: what the grids leave
     int detailsValueWidth_ = 90;  // the least width of a value column of the specimen grid
 };
 
