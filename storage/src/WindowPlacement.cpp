@@ -1,5 +1,6 @@
 #include "storage/WindowPlacement.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -30,6 +31,7 @@ std::optional<WindowPlacement> LoadWindowPlacement(const std::filesystem::path& 
     }
     if (placement.Width <= 0 || placement.Height <= 0) return std::nullopt;
     placement.Maximized = ini.ReadBool(WindowPlacementSection, "Maximized", false);
+    placement.ListHeight = std::max(0, ini.ReadInteger(WindowPlacementSection, "ListHeight", 0));
     return placement;
 }
 
@@ -42,6 +44,7 @@ void SaveWindowPlacement(const std::filesystem::path& file, const WindowPlacemen
     ini.WriteBool(WindowPlacementSection, "Maximized", placement.Maximized);
     ini.WriteInteger(WindowPlacementSection, "RightPartWidth", placement.RightPartWidth);
     ini.WriteInteger(WindowPlacementSection, "CommentPanelHeight", placement.CommentPanelHeight);
+    ini.WriteInteger(WindowPlacementSection, "ListHeight", placement.ListHeight);
 }
 
 }  // namespace zemvalkorta

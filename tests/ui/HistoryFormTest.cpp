@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <ctime>
 
 #include "UiTestSupport.h"
+#include "core/Catalogue.h"
 #include "core/MeasureResult.h"
 #include "storage/MainDataModuleUnit.h"
 #include "storage/OperatorSettings.h"
@@ -81,16 +83,15 @@ private Q_SLOTS:
         QCOMPARE(rows[0].Action, QStringLiteral("Удаление"));
         QCOMPARE(rows[0].Time, QStringLiteral("05.03.2024 18:00:00"));
         QCOMPARE(rows[0].Changes,
-                 QStringLiteral("измерение № 7 от 2024-02-12 09:30:00: удалённая запись сохранена в истории"));
-        QCOMPARE(rows[0].Details,
-                 QStringLiteral("MeasureDate: \"2024-02-12T09:30:00\" → null\nMeasureNumber: 7 → null"));
+                 QStringLiteral("измерение № 7 от 12.02.2024 09:30:00: удалённая запись сохранена в истории"));
+        QCOMPARE(rows[0].Details, QStringLiteral("Дата, время: 12.02.2024 09:30:00\n№ измерения: 7"));
         QCOMPARE(rows[1].Action, QStringLiteral("Изменение"));
-        QCOMPARE(rows[1].Changes,
-                 QStringLiteral("PatternPrimaryWeight[1]: 0 → 2391.5\nMEASURE_COMMENT: null → \"партия\""));
+        QCOMPARE(rows[1].Changes, QStringLiteral("Мисх, г — канал 1: ? → 2391,5; Комментарий: — → партия"));
+        QCOMPARE(rows[1].Details, QStringLiteral("Мисх, г — канал 1: ? → 2391,5\nКомментарий: — → партия"));
         QCOMPARE(rows[1].Operator, QStringLiteral("Иванова (lab1)"));
         QCOMPARE(rows[1].Measure, QStringLiteral("4"));
         QCOMPARE(rows[2].Action, QStringLiteral("Добавление"));
-        QCOMPARE(rows[2].Changes, QStringLiteral("измерение № 7 от 2024-02-12 09:30:00: исходная запись сохранена"));
+        QCOMPARE(rows[2].Changes, QStringLiteral("измерение № 7 от 12.02.2024 09:30:00: исходная запись сохранена"));
         QCOMPARE(rows[3].Action, QStringLiteral("Начало истории"));
         QCOMPARE(rows[3].Time, QStringLiteral("05.03.2024 15:00:00"));
         QCOMPARE(rows[3].Measure, QString());
@@ -104,7 +105,9 @@ private Q_SLOTS:
         QCOMPARE(single.windowTitle(), QStringLiteral("История изменений"));
         QTableWidget* grid = single.HistoryGrid();
         QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("ConcreteKind: 1 → 2"));
+        QCOMPARE(grid->item(0, 4)->text(),
+                 QStringLiteral("Вид: %1 → %2")
+                     .arg(QString::fromStdString(ConcreteKindName(1)), QString::fromStdString(ConcreteKindName(2))));
         QVERIFY(grid->isColumnHidden(1));
         QVERIFY(!(grid->item(0, 4)->flags() & Qt::ItemIsEditable));
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -112,6 +115,29 @@ private Q_SLOTS:
         QCOMPARE(project.windowTitle(), QStringLiteral("История изменений проекта"));
         QVERIFY(!project.HistoryGrid()->isColumnHidden(1));
         QCOMPARE(project.HistoryGrid()->item(0, 1)->text(), QStringLiteral("9"));
+    }
+
+    void detailPaneShowsTheCurrentEntryWhole() {
+        const std::vector<HistoryRow> rows = HistoryRows(
+            {Entry(AmendmentAction::Edit, 9, 45356.5, {{"Tetta[2]", "0.0016", "0.00548"}}),
+             Entry(AmendmentAction::Edit, 9, 45356.6,
+                   {{"MEASURE_COMMENT", "null", "\"Образец с трещиной в углу, проба повторена после второго цикла\""},
+                    {"PatternPrimaryWeight[1]", "0", "2395"}})});
+        HistoryForm form(rows, true);
+        QTableWidget* grid = form.HistoryGrid();
+        QCOMPARE(grid->currentRow(), 0);
+        const QString newest = form.DetailText->toPlainText();
+        QVERIFY2(newest.contains(QStringLiteral("Комментарий: — → Образец с трещиной в углу, проба повторена после "
+                                                "второго цикла\nМисх, г — канал 1: ? → 2395,0")),
+                 qPrintable(newest));
+        QVERIFY(newest.contains(QStringLiteral("Иванова (lab1)")));
+        grid->setCurrentCell(1, 0);
+        QVERIFY(form.DetailText->toPlainText().contains(QStringLiteral("Θx10³ — канал 2: 1,60 → 5,48")));
+        QVERIFY(form.DetailText->isReadOnly());
+        // The pane lies under the list.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.DetailPane->mapTo(&form, QPoint(0, 0)).y() >= grid->mapTo(&form, QPoint(0, grid->height())).y());
     }
 
     void mainWindowOpensTheHistoryAndRecordsItsOperator() {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -177,11 +178,21 @@ void CheckTable(const QTableView* table, QStringList& faults) {
                               .arg(table->rowHeight(row));
         }
     }
-    // A grid its surroundings cut off hides its last rows or its scroll bar.
+    // A grid its surroundings cut off hides its last rows or its scroll bar, unless it lies in a
+    // scroll area that can scroll it into view along the cut.
     QRect seen = table->rect();
-    for (const QWidget* widget = table; !widget->isWindow(); widget = widget->parentWidget())
-        seen = seen.translated(widget->pos()) & widget->parentWidget()->rect();
-    if (seen.height() < table->height() || seen.width() < table->width())
+    bool scrollsAcross = false;
+    bool scrollsDown = false;
+    for (const QWidget* widget = table; !widget->isWindow(); widget = widget->parentWidget()) {
+        const QWidget* parent = widget->parentWidget();
+        const auto* area = qobject_cast<const QScrollArea*>(parent->parentWidget());
+        if (area != nullptr && area->viewport() == parent && area->widget() == widget) {
+            scrollsAcross = scrollsAcross || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            scrollsDown = scrollsDown || area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        }
+        seen = seen.translated(widget->pos()) & parent->rect();
+    }
+    if ((!scrollsDown && seen.height() < table->height()) || (!scrollsAcross && seen.width() < table->width()))
         faults << QStringLiteral("%1: %2x%3 of its %4x%5 show")
                       .arg(Name(table))
                       .arg(seen.width())

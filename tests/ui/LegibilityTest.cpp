@@ -1,11 +1,15 @@
 // Every window legible in the desktop's font, at its initial size and
-// maximised, on a 1400 x 1000 screen; run once in the C locale and once in
-// the Russian one (the locale comes from LC_ALL and must be installed).
+// maximised, on a 1400 x 1000 screen; every window's frame, title bar
+// included, on a 720 x 572 screen beside it; run once in the C locale and
+// once in the Russian one (the locale comes from LC_ALL and must be
+// installed).
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,18 +21,22 @@
 #include "UiTestSupport.h"
 #include "device/USB.h"
 #include "device/sim/InstrumentServer.h"
+#include "report/ReportPreviewDialog.h"
 #include "report/SelectReportTypeUnit.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/WindowPlacement.h"
 #include "ui/AboutForm.h"
 #include "ui/DeviceScreenShotForm.h"
 #include "ui/DownloadForm.h"
 #include "ui/FileDialogs.h"
+#include "ui/HistoryForm.h"
 #include "ui/MainForm.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SetChannelPropertiesForm.h"
 #include "ui/SetColorsForm.h"
 #include "ui/SetParamForm.h"
 #include "ui/ViewFTableForm.h"
+#include "ui/WindowsOnScreen.h"
 
 using namespace zemvalkorta;
 
@@ -36,11 +44,53 @@ namespace {
 
 constexpr int ScreenWidth = 1400;
 constexpr int ScreenHeight = 1000;
+// The second screen, right of the first.
+const QRect SmallScreen(ScreenWidth, 0, 720, 572);
+
+QScreen* SmallScreenObject() {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry() == SmallScreen) return screen;
+    return nullptr;
+}
 
 QStringList IllegibleTextsAt(const QWidget& window, const QString& size) {
     QStringList faults = testing::IllegibleTexts(&window);
     for (QString& fault : faults)
         fault = QStringLiteral("%1 %2x%3: ").arg(size).arg(window.width()).arg(window.height()) + fault;
+    return faults;
+}
+
+MeasureAmendment Entry(AmendmentAction action, std::int64_t pk, double timeUtc, FieldChanges changes) {
+    MeasureAmendment entry;
+    entry.Action = action;
+    entry.MeasurePk = pk;
+    entry.TimeUtc = timeUtc;
+    entry.Login = "root";
+    entry.OperatorName = "Иванова Анна Петровна, лаборант";
+    entry.Changes = std::move(changes);
+    return entry;
+}
+
+// Shows `window` where `place` puts it and returns what lies off the small screen or cannot be read.
+QStringList CheckOnSmallScreen(QWidget& window, const std::function<void()>& place) {
+    if (QScreen* screen = SmallScreenObject()) window.setScreen(screen);
+    place();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return {QStringLiteral("%1 not shown").arg(window.windowTitle())};
+    QCoreApplication::processEvents();
+    QStringList faults;
+    const QRect frame = window.frameGeometry();
+    // The frame is known: without it the check would pass for a window whose title bar is cut.
+    if (frame == window.geometry()) faults << QStringLiteral("%1: no frame").arg(window.windowTitle());
+    if (!SmallScreen.contains(frame))
+        faults << QStringLiteral("%1: frame %2,%3 %4x%5 beyond the 720x572 screen")
+                      .arg(window.windowTitle())
+                      .arg(frame.x() - SmallScreen.x())
+                      .arg(frame.y())
+                      .arg(frame.width())
+                      .arg(frame.height());
+    faults << IllegibleTextsAt(window, QStringLiteral("720x572 screen"));
+    window.hide();
     return faults;
 }
 
@@ -142,6 +192,75 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), "texts that cannot be read, listed above");
     }
 
+    void FramesLieOnASmallScreen() {
+        QVERIFY(SmallScreenObject() != nullptr);
+        QStringList faults;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // A position saved on the small screen, and the top left corner of the large one, as a
+        // placement kept from a smaller screen: the client area there leaves the title bar above the edge.
+        for (const QPoint saved : {SmallScreen.topLeft(), QPoint(0, 0)}) {
+            const QString settings = folder.filePath(QStringLiteral("placement.ini"));
+            WindowPlacement placement;
+            placement.Left = saved.x();
+            placement.Top = saved.y();
+            placement.Width = 720;
+            placement.Height = 572;
+            placement.RightPartWidth = 456;
+            placement.CommentPanelHeight = 169;
+            SaveWindowPlacement(QFile::encodeName(settings).toStdString(), placement);
+            TMainDataModule data;
+            TMainForm form(data, settings);
+            if (saved == QPoint(0, 0)) {
+                form.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&form));
+                QCoreApplication::processEvents();
+                if (form.frameGeometry().top() < 0) faults << QStringLiteral("main window: title bar above the screen");
+                form.hide();
+            } else {
+                faults << CheckOnSmallScreen(form, [] {});
+            }
+        }
+        {
+            // Centred on the small screen at its own size, as at the first start.
+            TMainDataModule data;
+            TMainForm form(data, folder.filePath(QStringLiteral("first.ini")));
+            faults << CheckOnSmallScreen(form, [&form] { form.move(SmallScreen.topLeft()); });
+        }
+        {
+            const std::vector<ReportPage> pages;
+            ReportPreviewDialog preview(pages);
+            faults << CheckOnSmallScreen(preview, [&preview] { preview.move(SmallScreen.topLeft()); });
+        }
+        {
+            TViewFTableForm form;
+            faults << CheckOnSmallScreen(form, [&form] { form.move(SmallScreen.topLeft()); });
+            // What the smaller window leaves out can be scrolled to.
+            auto* scroller = form.findChild<QScrollArea*>();
+            if (scroller == nullptr || scroller->horizontalScrollBar()->maximum() <= 0)
+                faults << QStringLiteral("frost-resistance table: F1000 cannot be scrolled to");
+            // The scroll bar under the table takes no row from it.
+            else if (scroller->verticalScrollBar()->maximum() > 0)
+                faults << QStringLiteral("frost-resistance table: rows cut by the scroll bar");
+        }
+        for (const bool wholeProject : {false, true}) {
+            const std::vector<HistoryRow> rows = HistoryRows(
+                {Entry(AmendmentAction::Insert, 3, 45356.5,
+                       {{"MeasureDate", "null", "\"2024-03-01T08:41:00\""}, {"MeasureNumber", "null", "1"}}),
+                 Entry(AmendmentAction::Edit, 3, 45356.6,
+                       {{"PatternPrimaryWeight[1]", "0", "2395"},
+                        {"MEASURE_COMMENT", "null", "\"Образец с трещиной (угол) проба повторена\""},
+                        {"Tetta[2]", "0.0016", "0.00548"},
+                        {"ModelCoefficients", "[0.002,0.0001742,-8.61e-09,1.544e-13,0,0]",
+                         "[0.0021,0.0001742,-8.61e-09,1.544e-13,0,0]"}})});
+            HistoryForm form(rows, wholeProject);
+            faults << CheckOnSmallScreen(form, [&form] { form.move(SmallScreen.topLeft() + QPoint(20, 20)); });
+            faults << CheckBothSizes(form);
+        }
+        Report(faults);
+        QVERIFY2(faults.isEmpty(), "windows off the small screen or texts that cannot be read, listed above");
+    }
+
     void MainWindowWithAProjectOpen() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
@@ -229,9 +348,15 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly)) return 1;
         file.write(QStringLiteral("{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, "
                                   "\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                                  "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                                  "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}, "
+                                  "{\"name\": \"small\", \"x\": %3, \"y\": %4, \"width\": %5, \"height\": %6, "
+                                  "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
                        .arg(ScreenWidth)
                        .arg(ScreenHeight)
+                       .arg(SmallScreen.x())
+                       .arg(SmallScreen.y())
+                       .arg(SmallScreen.width())
+                       .arg(SmallScreen.height())
                        .toUtf8());
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configFile).toLocal8Bit());
@@ -241,6 +366,8 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
     QLocale::setDefault(QLocale::system());
     ApplyLocaleFormatSettings();
+    // As the program's application object does.
+    KeepWindowsOnScreen();
     LegibilityTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -742,9 +742,20 @@ private Q_SLOTS:
         Idle();
         Form->MainSplitter->setSizes({740 - 500, 500});
         Form->CommentSplitter->setSizes({400, 120});
+        // The list given most of the grids' room, by dragging the splitter down.
+        Idle();
+        QSplitterHandle* handle = Form->ListSplitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        const int down = Form->ListSplitter->sizes().value(1) - 90;
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, down / 2));
+        QTest::mouseMove(handle, grip + QPoint(0, down));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, down));
         Idle();
         const int right = Form->MainSplitter->sizes().value(1);
         const int comment = Form->CommentSplitter->sizes().value(1);
+        const int grids = Form->ListSplitter->sizes().value(1);
+        QVERIFY(grids < Form->GridPanel->sizeHint().height());
         QVERIFY(right >= 480);
         QVERIFY(Form->close());
         Data->CloseProject();
@@ -771,7 +782,8 @@ private Q_SLOTS:
                                 "Height=565",
                                 "Maximized=",
                                 "RightPartWidth=",
-                                "CommentPanelHeight="})
+                                "CommentPanelHeight=",
+                                "ListHeight="})
             QVERIFY2(text.contains(QString::fromLatin1(key)), key);
         // The program's own keys sit before the window's section, as they always did.
         QVERIFY(text.indexOf(QStringLiteral("[MainWindow]")) > text.indexOf(QStringLiteral("NewProcessing=")));
@@ -786,6 +798,36 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(again.MainSplitter->sizes().value(1), right);
         QCOMPARE(again.CommentSplitter->sizes().value(1), comment);
+        QCOMPARE(again.ListSplitter->sizes().value(1), grids);
+    }
+
+    // Maximised, the charts take the new width and height; the list and grids keep theirs, and each
+    // column of the list stays as wide as its texts.
+    void MaximisedTheChartsTakeTheRoom() {
+        CreateProject("wide.fdb");
+        Download();
+        Idle();
+        const int left = Form->MainSplitter->sizes().value(0);
+        const int right = Form->MainSplitter->sizes().value(1);
+        const int chartHeight = Form->GraphicPageControl->height();
+        QList<int> columns;
+        for (int column = 0; column < 3; ++column) columns << Form->MainDBGrid->columnWidth(column);
+        const int width = Form->width();
+        Form->showMaximized();
+        QTRY_VERIFY(Form->width() > width + 40);
+        Idle();
+        // A left part narrower than it asks to be at the smaller size may grow to that; no more.
+        const int leftLeast = std::max(left, Form->MainSplitter->widget(0)->sizeHint().width());
+        QVERIFY(Form->MainSplitter->sizes().value(0) <= leftLeast);
+        QVERIFY(Form->MainSplitter->sizes().value(1) >= right + Form->width() - width - (leftLeast - left) - 2);
+        QVERIFY(Form->GraphicPageControl->height() > chartHeight);
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(Form->MainDBGrid->columnWidth(column), columns[column]);
+            const QString text = Form->MainDBGrid->model()->index(0, column).data().toString();
+            QVERIFY2(Form->MainDBGrid->fontMetrics().horizontalAdvance(text) < columns[column], qPrintable(text));
+        }
+        QVERIFY(columns[2] < 3 * Form->MainDBGrid->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        Form->showNormal();
     }
 
     // The tool bar's commands differ in look, and a disabled one looks different from an enabled one.

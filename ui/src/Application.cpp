@@ -4,10 +4,14 @@
 #include <QTranslator>
 
 #include "ui/MessageBoxes.h"
+#include "ui/WindowsOnScreen.h"
 
 namespace zemvalkorta {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setApplicationName(ApplicationTitle); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(ApplicationTitle);
+    KeepWindowsOnScreen();
+}
 
 void Application::InstallRussianTranslations() {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

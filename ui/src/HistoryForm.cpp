@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -21,7 +23,7 @@
 namespace zemvalkorta {
 
 HistoryForm::HistoryForm(const std::vector<HistoryRow>& rows, bool wholeProject, QWidget* parent)
-    : QDialog(parent), grid_(new QTableWidget(this)) {
+    : QDialog(parent), rows_(rows), grid_(new QTableWidget(this)) {
     setWindowTitle(wholeProject ? QStringLiteral("История изменений проекта") : QStringLiteral("История изменений"));
     const QStringList headers{QStringLiteral("Время"), QStringLiteral("Измерение"), QStringLiteral("Оператор"),
                               QStringLiteral("Действие"), QStringLiteral("Изменения")};
@@ -30,7 +32,8 @@ HistoryForm::HistoryForm(const std::vector<HistoryRow>& rows, bool wholeProject,
     grid_->setRowCount(static_cast<int>(rows.size()));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setWordWrap(true);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setWordWrap(false);
     grid_->verticalHeader()->hide();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const HistoryRow& entry = rows[std::size_t(row)];
@@ -38,21 +41,54 @@ HistoryForm::HistoryForm(const std::vector<HistoryRow>& rows, bool wholeProject,
         for (int column = 0; column < 5; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            if (column == 4 && entry.Details != entry.Changes) item->setToolTip(entry.Details);
             grid_->setItem(row, column, item);
         }
     }
     grid_->setColumnHidden(1, !wholeProject);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its texts: a long list of changes scrolls, and the pane below shows it whole.
+    grid_->horizontalHeader()->setStretchLastSection(false);
     grid_->resizeColumnsToContents();
     grid_->resizeRowsToContents();
+
+    DetailPane = new QWidget(this);
+    auto* detailLayout = new QVBoxLayout(DetailPane);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    DetailText = new QPlainTextEdit(DetailPane);
+    DetailText->setReadOnly(true);
+    DetailText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    detailLayout->addWidget(DetailText, 1);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(grid_);
+    splitter->addWidget(DetailPane);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_);
+    layout->addWidget(splitter, 1);
     layout->addWidget(buttons);
-    resize(760, 420);
+
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) { ShowEntry(row); });
+    if (!rows.empty()) grid_->setCurrentCell(0, 0);
+    ShowEntry(grid_->currentRow());
+    // A small screen shrinks it further (WindowsOnScreen.h).
+    resize(760, 480);
+}
+
+QString HistoryEntryText(const HistoryRow& row) {
+    QString head = row.Time + QStringLiteral(" — ") + row.Action;
+    if (!row.Measure.isEmpty()) head += QStringLiteral(", запись ") + row.Measure;
+    const QString body = row.Details.isEmpty() ? row.Changes : row.Details;
+    return head + QLatin1Char('\n') + QStringLiteral("Оператор: ") + row.Operator + QLatin1Char('\n') + body;
+}
+
+void HistoryForm::ShowEntry(int row) {
+    DetailText->setPlainText(
+        row >= 0 && row < static_cast<int>(rows_.size()) ? HistoryEntryText(rows_[std::size_t(row)]) : QString());
 }
 
 namespace {

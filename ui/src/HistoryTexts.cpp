@@ -2,31 +2,41 @@
 
 #include <algorithm>
 
-#include "core/JsonText.h"
+#include "ui/HistoryFieldTexts.h"
 
 namespace zemvalkorta {
 
 namespace {
-
-QString Value(const FieldChange* change, bool old) {
-    if (change == nullptr) return QStringLiteral("?");
-    return QString::fromStdString(old ? change->Old : change->New);
-}
 
 const FieldChange* Find(const FieldChanges& changes, const char* field) {
     auto found = std::find_if(changes.begin(), changes.end(), [&](const FieldChange& c) { return c.Field == field; });
     return found == changes.end() ? nullptr : &*found;
 }
 
-// "№ 7 от "2024-02-12T09:30:00"" of the record an insert or a delete carries.
+QString Shown(const FieldChange* change, bool old) {
+    if (change == nullptr) return QStringLiteral("?");
+    return FieldValueText(change->Field, old ? change->Old : change->New);
+}
+
+// "измерение № 7 от 12.02.2024 09:30:00" of the record an insert or a delete carries.
 QString RecordSummary(const MeasureAmendment& entry) {
     const bool old = entry.Action == AmendmentAction::Delete;
-    QString date = Value(Find(entry.Changes, "MeasureDate"), old);
-    // The stored value is a JSON string; shown is its text.
-    const Json parsed = Json::parse(date.toStdString(), nullptr, false);
-    if (parsed.is_string()) date = QString::fromStdString(parsed.get<std::string>());
-    date.replace(QLatin1Char('T'), QLatin1Char(' '));
-    return QStringLiteral("измерение № %1 от %2").arg(Value(Find(entry.Changes, "MeasureNumber"), old), date);
+    return QStringLiteral("измерение № %1 от %2")
+        .arg(Shown(Find(entry.Changes, "MeasureNumber"), old), Shown(Find(entry.Changes, "MeasureDate"), old));
+}
+
+// An insert carries the new record, a delete the removed one: their fields are shown with one value each.
+QString FieldLine(const FieldChange& change, AmendmentAction action) {
+    switch (action) {
+        case AmendmentAction::Insert:
+            return FieldCaption(change.Field) + QStringLiteral(": ") + FieldValueText(change.Field, change.New);
+        case AmendmentAction::Delete:
+            return FieldCaption(change.Field) + QStringLiteral(": ") + FieldValueText(change.Field, change.Old);
+        case AmendmentAction::Begin:
+        case AmendmentAction::Edit:
+            break;
+    }
+    return ChangeText(change);
 }
 
 }  // namespace
@@ -46,8 +56,8 @@ QString ActionText(AmendmentAction action) {
 }
 
 QString ChangeText(const FieldChange& change) {
-    return QString::fromStdString(change.Field) + QStringLiteral(": ") + QString::fromStdString(change.Old) +
-           QStringLiteral(" → ") + QString::fromStdString(change.New);
+    return FieldCaption(change.Field) + QStringLiteral(": ") + FieldValueText(change.Field, change.Old) +
+           QStringLiteral(" → ") + FieldValueText(change.Field, change.New);
 }
 
 std::vector<HistoryRow> HistoryRows(const std::vector<MeasureAmendment>& entries) {
@@ -60,7 +70,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<MeasureAmendment>& entries
         row.Operator = QString::fromStdString(OperatorText(entry->Login, entry->OperatorName));
         row.Action = ActionText(entry->Action);
         QStringList details;
-        for (const FieldChange& change : entry->Changes) details << ChangeText(change);
+        for (const FieldChange& change : entry->Changes) details << FieldLine(change, entry->Action);
         row.Details = details.join(QLatin1Char('\n'));
         switch (entry->Action) {
             case AmendmentAction::Begin:
@@ -75,7 +85,8 @@ std::vector<HistoryRow> HistoryRows(const std::vector<MeasureAmendment>& entries
                 row.Changes = RecordSummary(*entry) + QStringLiteral(": удалённая запись сохранена в истории");
                 break;
             case AmendmentAction::Edit:
-                row.Changes = row.Details;
+                // One line in the list; the entry's pane shows a change a line.
+                row.Changes = details.join(QStringLiteral("; "));
                 break;
         }
         rows.push_back(std::move(row));

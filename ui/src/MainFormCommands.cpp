@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -85,6 +86,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         HintPanel->text() == shownCommandResult_)
         ShowFittedCommandResult();
     if (watched == GridPanel && event->type() == QEvent::Resize) GridPanelResize();
+    // After the splitter has shared out its new size.
+    if (watched == ListSplitter && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &TMainForm::FitListSplitter, Qt::QueuedConnection);
     // A click on a grid opens its editing dialog, which writes the row.
     // A project opened for reading offers no editing dialogs.
     if (data_.IsReadOnly()) return QMainWindow::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -151,6 +152,20 @@ void TMainForm::GridPanelResize() {
     // The grids span the panel; at a resize of the panel they have not been given its new width yet.
     FitGridHeight(ParamStringGrid, 101, panelWidth);
     FitGridHeight(DetailsStringGrid, 233, panelWidth);
+    FitListSplitter();
+}
+
+void TMainForm::FitListSplitter() {
+    const QList<int> sizes = ListSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total <= 0) return;
+    // The grids whole where the list keeps the height the operator gave it with the splitter (at
+    // least its header and a row); what the list leaves them where it does not.
+    const int whole = GridPanel->minimumSizeHint().height();
+    const int least = ListSplitter->widget(1)->minimumHeight();
+    const int list = std::max(MainDBGrid->minimumHeight(), listWanted_);
+    const int grids = std::max(least, std::min(whole, total - list));
+    if (sizes.value(1) != grids) ListSplitter->setSizes({total - grids, grids});
 }
 
 }  // namespace zemvalkorta

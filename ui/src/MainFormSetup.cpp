@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -24,7 +25,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <type_traits>
+#include <utility>
 
 #include "core/MeasureEdits.h"
 #include "device/USB.h"
@@ -393,13 +396,20 @@ QWidget* TMainForm::CreateDataPage() {
     MainDBGrid->addAction(DeleteMeasureAction);
     MainDBGrid->verticalHeader()->setDefaultSectionSize(18);
     MainDBGrid->verticalHeader()->setFixedWidth(12);
-    MainDBGrid->horizontalHeader()->setStretchLastSection(true);
     // At least its header and one row, so that the current row can always be seen.
     MainDBGrid->setMinimumHeight(MainDBGrid->horizontalHeader()->sizeHint().height() + 18 +
                                  2 * MainDBGrid->frameWidth() +
                                  MainDBGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    MainDBGrid->setColumnWidth(0, 80);
-    MainDBGrid->setColumnWidth(1, 70);
+    // Each column as wide as its texts, whatever the list's width: a wider list leaves room after them.
+    MainDBGrid->horizontalHeader()->setStretchLastSection(false);
+    static const std::array<std::pair<const char*, int>, 3> widest{
+        {{"00.00.0000", 80}, {"00:00:00", 70}, {"00000", 0}}};
+    for (int column = 0; column < 3; ++column) {
+        const auto& [sample, least] = widest[std::size_t(column)];
+        const int text = MainDBGrid->fontMetrics().horizontalAdvance(QString::fromLatin1(sample)) + 12;
+        MainDBGrid->setColumnWidth(column,
+                                   std::max({least, text, MainDBGrid->horizontalHeader()->sectionSizeHint(column)}));
+    }
     ConnectCommand(MainDBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                    [this](const QModelIndex& current) {
                        CachedDataSet& rows = data_.ResultDataSet();
@@ -424,17 +434,37 @@ QWidget* TMainForm::CreateDataPage() {
         },
         left);
 
+    // The list over the grids, behind a splitter: the grids scroll when the list is given their room.
+    ListSplitter = new QSplitter(Qt::Vertical, left);
+    ListSplitter->setChildrenCollapsible(false);
+    auto* gridArea = new QScrollArea;
+    gridArea->setFrameShape(QFrame::NoFrame);
+    gridArea->setFocusPolicy(Qt::NoFocus);
+    gridArea->setWidgetResizable(true);
+    gridArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridArea->setWidget(CreateGridPanel());
+    gridArea->setMinimumHeight(ParamStringGrid->verticalHeader()->defaultSectionSize() * 2);
+    ListSplitter->addWidget(MainDBGrid);
+    ListSplitter->addWidget(gridArea);
+    ListSplitter->setStretchFactor(0, 1);
+    ListSplitter->setStretchFactor(1, 0);
+    connect(ListSplitter, &QSplitter::splitterMoved, this, [this] {
+        // The grids made whole again: the list takes only what they leave.
+        const QList<int> sizes = ListSplitter->sizes();
+        listWanted_ = sizes.value(1) >= GridPanel->minimumSizeHint().height() ? 0 : sizes.value(0);
+    });
+    ListSplitter->installEventFilter(this);
     integrityBar_ = new IntegrityBar(left);
     leftLayout->addWidget(integrityBar_);
-    leftLayout->addWidget(MainDBGrid, 1);
-    leftLayout->addWidget(CreateGridPanel());
+    leftLayout->addWidget(ListSplitter, 1);
     leftLayout->addWidget(Navigator);
 
     QWidget* right = CreateGraphicArea();
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
+    // A wider window widens the charts; the list and grids keep their width.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     splitter->setSizes({720 - RightPartInitialWidth(), RightPartInitialWidth()});
     MainSplitter = splitter;
     CommentSplitter = static_cast<QSplitter*>(right);

@@ -13,11 +13,13 @@ namespace {
 
 QString IntegerOrUnknown(int value) { return value == -1 ? QStringLiteral("?") : QString::number(value); }
 
-QString MassText(double mass) { return mass > 0.0 ? FormatPattern("0.0", mass) : QStringLiteral("?"); }
-
-QString ThetaText(double tetta) { return FormatPattern("0.00", tetta * 1000.0) + QStringLiteral("E-03"); }
+QString ThetaText(double tetta) { return ThetaX1000Text(tetta) + QStringLiteral("E-03"); }
 
 }  // namespace
+
+QString MassText(double mass) { return mass > 0.0 ? FormatPattern("0.0", mass) : QStringLiteral("?"); }
+
+QString ThetaX1000Text(double tetta) { return FormatPattern("0.00", tetta * 1000.0); }
 
 QString ParamRowLabel(int row) {
     static const std::array<const char*, ParamGridRowCount> labels{"Станд. образец", "Активные каналы",
@@ -63,8 +65,9 @@ std::array<QString, DetailsGridRowCount> DetailsColumnTexts(const TMeasureResult
     return texts;
 }
 
-QString AgeText(const ShortString64& age) {
-    const std::string text = PatternAgeText(age);
+QString AgeText(const ShortString64& age) { return AgeText(PatternAgeText(age)); }
+
+QString AgeText(const std::string& text) {
     const bool blank = std::all_of(text.begin(), text.end(), [](char ch) { return std::uint8_t(ch) <= 32; });
     return blank ? QStringLiteral("?") : QString::fromStdString(text);
 }

@@ -1,10 +1,13 @@
 #include "ui/ViewFTableForm.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -38,8 +41,32 @@ QString FrostRangeText(double upper, double lower) {
     return {};
 }
 
+namespace {
+
+// Asks for room for the whole table: a screen too small for it makes the window smaller
+// (WindowsOnScreen.h), and the table then scrolls.
+class WholeTableScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget() != nullptr ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
+}  // namespace
+
 TViewFTableForm::TViewFTableForm(QWidget* parent) : QDialog(parent) {
     QFrame* bevel = SetUpDialog(this, QStringLiteral("Таблица морозостойкостей"));
+    auto* dialogLayout = static_cast<QBoxLayout*>(layout());
+    dialogLayout->removeWidget(bevel);
+    scroller_ = new WholeTableScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(bevel);
+    dialogLayout->insertWidget(0, scroller_, 1);
+    scroller_->horizontalScrollBar()->installEventFilter(this);
     auto* bevelLayout = LayOutFrame<QVBoxLayout>(bevel, {8, 8, 8, 8}, 6);
 
     // The three captions read as one sentence; it is longer than the table in most fonts, so the theta
@@ -77,6 +104,17 @@ TViewFTableForm::TViewFTableForm(QWidget* parent) : QDialog(parent) {
     FormCreate();
     FitGrid();
     FitDialog(this, QSize(882, 191));
+}
+
+bool TViewFTableForm::eventFilter(QObject* watched, QEvent* event) {
+    // Made narrower than the table, the window grows by the scroll bar that then shows under it,
+    // so that every row still shows; and gives the height back when the bar goes.
+    if (watched == scroller_->horizontalScrollBar() && minimumHeight() == maximumHeight()) {
+        const int bar = scroller_->horizontalScrollBar()->height();
+        if (event->type() == QEvent::Show) setFixedHeight(height() + bar);
+        if (event->type() == QEvent::Hide) setFixedHeight(height() - bar);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TViewFTableForm::FitGrid() {

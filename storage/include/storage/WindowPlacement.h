@@ -18,11 +18,13 @@ struct WindowPlacement {
     bool Maximized = false;
     std::int32_t RightPartWidth = 0;      // the chart side of the data page
     std::int32_t CommentPanelHeight = 0;  // the comment panel under the charts
+    std::int32_t ListHeight = 0;          // the measurement list over the grids; 0: what the grids leave
 };
 
 inline constexpr const char* WindowPlacementSection = "MainWindow";
 
 // Nothing when the section is missing or incomplete, or a size is not positive.
+// ListHeight came later than the other keys: a file without it reads as 0.
 std::optional<WindowPlacement> LoadWindowPlacement(const std::filesystem::path& file);
 
 // Throws SettingsError naming the file when it cannot be written.

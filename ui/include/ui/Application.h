@@ -1,7 +1,8 @@
 #pragma once
 
 // The application object. Errors never reach its event loop: each command
-// handler runs inside RunCommand (CommandErrors.h).
+// handler runs inside RunCommand (CommandErrors.h). Every window it shows
+// lies on the screen, title bar included (WindowsOnScreen.h).
 
 #include <QApplication>
 

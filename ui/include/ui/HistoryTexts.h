@@ -1,7 +1,8 @@
 #pragma once
 
 // What the history window shows of the entries of a measurement or of a
-// project: one row per entry, newest first, the time in local time.
+// project: one row per entry, newest first, the time in local time, the
+// fields with the grids' captions and formats.
 
 #include <QString>
 #include <vector>
@@ -16,12 +17,12 @@ struct HistoryRow {
     QString Measure;   // the measurement's key and number; empty for the start of the history
     QString Operator;  // "Name (login)"
     QString Action;   // "Добавление", "Изменение", "Удаление", "Начало истории"
-    QString Changes;  // one line per change; a summary for an insert or a delete
-    QString Details;  // every change, one per line (the full record of an insert or a delete)
+    QString Changes;  // the changes on one line; a summary for an insert or a delete
+    QString Details;  // every change, one per line (every field of the record an insert or a delete carries)
 };
 
 QString ActionText(AmendmentAction action);
-// "Field: old → new" with the values as the history keeps them.
+// "Caption: old → new", named and formatted as the grids show the field (HistoryFieldTexts.h).
 QString ChangeText(const FieldChange& change);
 
 std::vector<HistoryRow> HistoryRows(const std::vector<MeasureAmendment>& entries);

@@ -147,6 +147,7 @@ public:
     QLabel* SparePanel;
     QSplitter* MainSplitter = nullptr;     // the list and grids on the left, the charts on the right
     QSplitter* CommentSplitter = nullptr;  // the channel pages above the comment panel
+    QSplitter* ListSplitter = nullptr;     // the measurement list above the grids
 
     // Handlers.
     void CreateNewProjectActionExecute();
@@ -168,6 +169,8 @@ public:
     void ParamStringGridMouseUp(Qt::MouseButton button);
     void DetailsStringGridMouseMove(QPoint position);
     void GridPanelResize();
+    // The list's splitter gives the grids their height, or what the list's chosen height leaves them.
+    void FitListSplitter();
     void StatusBarResize();
 
 Q_SIGNALS:
@@ -255,13 +258,14 @@ private:
     bool closeAfterOpening_ = false;
     std::atomic<bool> checkCancel_{false};  // the running check's "Отмена"
     std::optional<WindowPlacement> storedPlacement_;
-    int detailsValueWidth_ = 90;
+    int listWanted_ = 0;          // the list's height the operator chose with its splitter; 0: what the grids leave
+    int detailsValueWidth_ = 90;  // the least width of a value column of the specimen grid
     WritableCheck writableCheck_ = MayWritePath;
     QString commandResult_;
     QString commandResultWhat_;
     QString commandResultFile_;
-    QString shownCommandResult_;               // what the panel shows of it, while it does
-    std::vector<std::string> recentProjects_;  // the least width of a value column of the specimen grid
+    QString shownCommandResult_;  // what the panel shows of it, while it does
+    std::vector<std::string> recentProjects_;
 };
 
 }  // namespace zemvalkorta

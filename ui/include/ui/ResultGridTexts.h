@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <string>
 
 #include "core/MeasureResult.h"
 
@@ -26,5 +27,10 @@ std::array<QString, DetailsGridRowCount> DetailsColumnTexts(const TMeasureResult
 
 // The stored age as shown: "?" when it holds nothing but blanks and control characters.
 QString AgeText(const ShortString64& age);
+QString AgeText(const std::string& text);  // the age's text, UTF-8
+// A mass as shown: "0.0", "?" when it is not above zero.
+QString MassText(double mass);
+// Theta x 10^3, "0.00": the digits the grid shows before "E-03".
+QString ThetaX1000Text(double tetta);
 
 }  // namespace zemvalkorta

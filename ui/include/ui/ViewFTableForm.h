@@ -7,6 +7,8 @@
 
 class QTableWidget;
 class QPushButton;
+class QEvent;
+class QScrollArea;
 
 namespace zemvalkorta {
 
@@ -21,9 +23,14 @@ public:
     QTableWidget* FTableStringGrid;
     QPushButton* BitBtn1;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormCreate();
     void FitGrid();
+
+    QScrollArea* scroller_ = nullptr;  // the window smaller than the screen asks scrolls the table
 };
 
 }  // namespace zemvalkorta
