@@ -311,8 +311,17 @@ double ChannelChart::LeftLabelWidth() const {
     return std::ceil(width) + 2;
 }
 
+void ChannelChart::SetOnScreen(bool onScreen) {
+    if (onScreen == onScreen_) return;
+    onScreen_ = onScreen;
+    if (!onScreen_) return;
+    // Whatever changed out of sight is laid out now, for the view as it is.
+    labelsKey_.clear();
+    RefreshLabels();
+}
+
 void ChannelChart::RefreshLabels() {
-    if (refreshing_) return;
+    if (refreshing_ || !onScreen_) return;
     ApplyMargins();
     const QRectF area = plotArea();
     const double width = area.width() > 1 ? area.width() : std::max(1.0, size().width() * 0.8);

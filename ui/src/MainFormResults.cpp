@@ -60,7 +60,8 @@ void TMainForm::ShowResult(bool selectFirstChannel) {
     }
     GridPanelResize();
     ShowTettaStrip(measure);
-    ClearGraphics();
+    // Drawing empties the charts itself, inside one relayout; emptying them
+    // before it would lay every axis out twice.
     DrawFrostGraphics(measure);
     if (selectFirstChannel) {
         for (int channel = 0; channel < ChannelCount; ++channel) {

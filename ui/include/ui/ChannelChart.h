@@ -98,6 +98,13 @@ public:
     // Rewrites the axis labels for the current size and view.
     void RefreshLabels();
 
+    // A chart out of sight (a page behind the one in front) keeps its data,
+    // titles and view, but leaves its series and axes as they are until it is
+    // shown again: laying out the series and axes of the pages behind was
+    // most of a step through the measurement list. A chart starts on screen.
+    void SetOnScreen(bool onScreen);
+    bool IsOnScreen() const { return onScreen_; }
+
 private:
     void ApplyAxes(int graphType);
     void ApplyMargins();
@@ -128,6 +135,7 @@ private:
     AxisRange viewX_{0.0, 3600.0};
     AxisRange viewY_{0.0, 1.0};
     bool refreshing_ = false;
+    bool onScreen_ = true;
     int batchDepth_ = 0;
     bool viewPending_ = false;
     QString labelsKey_;                         // view and steps the labels were written for
