@@ -170,13 +170,18 @@ private Q_SLOTS:
         const QList<QPointF> firstShown = Chart(1).Series(0)->points();
         QVERIFY(!firstShown.isEmpty());
 
-        // A second measurement, current and drawn with the first page in front.
+        // A second measurement, current and drawn while its first page comes to the front.
         QCOMPARE(StoreDownloadedMeasures(*Data, {FreezingMeasure(2, 5.0)}), 1);
         QCoreApplication::processEvents();
         QCOMPARE(Form->GraphicPageControl->currentIndex(), 0);
+        const QList<QPointF> frontShown = Chart(0).Series(0)->points();
+        QVERIFY(!frontShown.isEmpty());
         Form->GraphicPageControl->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(Chart(1).Series(0)->points() != firstShown);
+        Form->GraphicPageControl->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(Chart(0).Series(0)->points(), frontShown);
 
         // Back to the first while its second page is behind.
         Form->GraphicPageControl->setCurrentIndex(0);
