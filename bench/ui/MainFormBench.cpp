@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "device/USB.h"
@@ -44,6 +45,14 @@ Figures Summarise(const std::vector<double>& milliseconds) {
     figures.Percentile99 = sorted[sorted.size() * 99 / 100];
     figures.OverTarget = int(std::count_if(sorted.begin(), sorted.end(), [](double value) { return value > 30.0; }));
     return figures;
+}
+
+// The main thread's own CPU time: on a shared machine the wall clock also
+// counts the time others held the cores.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Creates a project and downloads the instrument into it through the window's own commands.
@@ -137,15 +146,17 @@ int main(int argc, char** argv) {
             show(rows, first);
             showing = double(part.nsecsElapsed()) / 1e6;
         };
-        std::vector<double> steps;
+        std::vector<double> steps, busy;
         int slowReads = 0, slowShows = 0, slowRest = 0;
         for (int row = 1; row < data.GetRecordCount(); ++row) {
             reading = showing = 0;
             QElapsedTimer timer;
+            const double cpuStart = ThreadMilliseconds();
             timer.start();
             QTest::keyClick(form.MainDBGrid, Qt::Key_Down);
             QCoreApplication::processEvents();
             const double step = double(timer.nsecsElapsed()) / 1e6;
+            busy.push_back(ThreadMilliseconds() - cpuStart);
             steps.push_back(step);
             if (step > 30.0) {
                 // The read is repeated inside ShowResult; the rest is the list and the event loop.
@@ -163,6 +174,10 @@ int main(int argc, char** argv) {
             "List step with the arrow key, %d measurements: mean %.2f ms, 99%% %.2f ms, worst %.2f ms, %d steps over "
             "the 30 ms target\n",
             data.GetRecordCount(), figures.Mean, figures.Percentile99, figures.Worst, figures.OverTarget);
+        const Figures cpu = Summarise(busy);
+        std::printf(
+            "The same steps in the main thread's CPU time: mean %.2f ms, 99%% %.2f ms, worst %.2f ms, %d over 30 ms\n",
+            cpu.Mean, cpu.Percentile99, cpu.Worst, cpu.OverTarget);
         std::printf("Rows walked: %d of %d\n", data.ResultDataSet().RecNo(), data.GetRecordCount());
         std::printf(
             "Steps over 30 ms: %d, of them mostly the record's read %d, mostly showing it %d, mostly the list "

@@ -200,6 +200,36 @@ private Q_SLOTS:
     // The channel page's chart at the window's initial size (720 x 572 and
     // 1024 x 768) and maximised on 1400 x 1000, where the right part keeps
     // its width and grows in height only, and wide.
+    // Out of sight a chart keeps its data only; shown again, it lays out the
+    // curve it holds then, at once or, inside a batch, when the batch ends.
+    void chartOutOfSightIsLaidOutWhenShown() {
+        LaidOutChart laid;
+        const CurveList curves{Ramp(10, 1, 0.5f), Ramp(10, 20, -3), Ramp(10, 0, 0.1f)};
+        laid.chart->ShowFrostGraphic(0, 0, VolumeGraphic, true, 0, 60, curves[0], curves[1], curves[2], Qt::red);
+        const QStringList labels = laid.chart->LeftLabels();
+
+        laid.chart->SetOnScreen(false);
+        laid.chart->ClearGraphics();
+        const Curve larger = Ramp(10, 100, 50);
+        laid.chart->ShowFrostGraphic(0, 0, VolumeGraphic, true, 0, 60, larger, curves[1], curves[2], Qt::red);
+        QCOMPARE(laid.chart->Series(0)->count(), 0);
+        laid.chart->SetOnScreen(true);
+        QCOMPARE(laid.chart->Series(0)->count(), 10);
+        QCOMPARE(laid.chart->Series(0)->at(9).y(), 550.0);
+        QVERIFY(laid.chart->LeftLabels() != labels);
+
+        laid.chart->SetOnScreen(false);
+        laid.chart->ClearGraphics();
+        laid.chart->ShowFrostGraphic(0, 0, VolumeGraphic, true, 0, 60, curves[0], curves[1], curves[2], Qt::red);
+        laid.chart->BeginBatch();
+        laid.chart->SetOnScreen(true);
+        QCOMPARE(laid.chart->Series(0)->count(), 0);
+        laid.chart->EndBatch();
+        QCOMPARE(laid.chart->Series(0)->count(), 10);
+        QCOMPARE(laid.chart->Series(0)->at(9).y(), 5.5);
+        QCOMPARE(laid.chart->LeftLabels(), labels);
+    }
+
     void labelsReadWholeAtEverySize_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QSize>("size");

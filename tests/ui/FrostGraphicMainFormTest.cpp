@@ -20,10 +20,10 @@ using namespace zemvalkorta;
 namespace {
 
 // Standard specimen in channel 1, concrete in 2 and 3; cooling from +15 to -20 degC.
-TMeasureResult FreezingMeasure() {
+TMeasureResult FreezingMeasure(std::int32_t number = 1, double swellingScale = 1.0) {
     TMeasureResult measure;
-    measure.MeasureDate = 46000.5;
-    measure.MeasureNumber = 1;
+    measure.MeasureDate = 46000.5 + number;
+    measure.MeasureNumber = number;
     measure.ActiveChannels = 7;
     measure.StandardPattern = 1;
     measure.Period = 30;
@@ -36,7 +36,7 @@ TMeasureResult FreezingMeasure() {
         for (int i = 0; i < 600; ++i) {
             const double degrees = 15 - 35 * i / 600.0;
             temperature.push_back(static_cast<float>(degrees));
-            const double swelling = channel > 0 && degrees < 0 ? -0.001 * channel * degrees : 0.0;
+            const double swelling = channel > 0 && degrees < 0 ? -0.001 * swellingScale * channel * degrees : 0.0;
             volume.push_back(static_cast<float>(0.4 * i / 600.0 + swelling));
         }
         measure.Curves.push_back(volume);
@@ -160,6 +160,37 @@ private Q_SLOTS:
         Form->GraphicPageControl->setCurrentIndex(0);
         Form->StretchButton->click();
         QCOMPARE(Stretch(0), 1.0);
+    }
+
+    // The pages behind the one in front are drawn when they come to the front,
+    // with the measurement current then, not one shown before it.
+    void pageBroughtToFrontShowsTheCurrentMeasurement() {
+        Form->GraphicPageControl->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        const QList<QPointF> firstShown = Chart(1).Series(0)->points();
+        QVERIFY(!firstShown.isEmpty());
+
+        // A second measurement, current and drawn while its first page comes to the front.
+        QCOMPARE(StoreDownloadedMeasures(*Data, {FreezingMeasure(2, 5.0)}), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(Form->GraphicPageControl->currentIndex(), 0);
+        const QList<QPointF> frontShown = Chart(0).Series(0)->points();
+        QVERIFY(!frontShown.isEmpty());
+        Form->GraphicPageControl->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(Chart(1).Series(0)->points() != firstShown);
+        Form->GraphicPageControl->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(Chart(0).Series(0)->points(), frontShown);
+
+        // Back to the first while its second page is behind.
+        Form->GraphicPageControl->setCurrentIndex(0);
+        Data->ResultDataSet().First();
+        QCoreApplication::processEvents();
+        Form->GraphicPageControl->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(Chart(1).Series(0)->points(), firstShown);
+        Form->GraphicPageControl->setCurrentIndex(0);
     }
 };
 

@@ -87,6 +87,8 @@ ChannelChart::ChannelChart(ChannelChartStyle style, int seriesCount, QGraphicsIt
         // Qt elides category labels to their category's width ("1:…"); the
         // labels are this chart's own items instead.
         axis->setLabelsVisible(false);
+        // Hidden labels are still measured for eliding at every relayout.
+        axis->setTruncateLabels(false);
     }
     addAxis(bottomAxis_, Qt::AlignBottom);
     addAxis(leftAxis_, Qt::AlignLeft);
@@ -211,7 +213,13 @@ void ChannelChart::IncludeInData(const GraphicPointList& points) {
 
 void ChannelChart::EndBatch() {
     if (batchDepth_ > 0) --batchDepth_;
-    if (batchDepth_ == 0 && viewPending_) ResetView();
+    if (batchDepth_ > 0) return;
+    const bool shown = refreshPending_;
+    refreshPending_ = false;
+    if (viewPending_)
+        ResetView();
+    else if (shown)
+        RefreshLabels();
 }
 
 void ChannelChart::ResetView() {
@@ -311,9 +319,26 @@ double ChannelChart::LeftLabelWidth() const {
     return std::ceil(width) + 2;
 }
 
+void ChannelChart::SetOnScreen(bool onScreen) {
+    if (onScreen == onScreen_) return;
+    onScreen_ = onScreen;
+    if (!onScreen_) return;
+    // Whatever changed out of sight is laid out now, for the view as it is;
+    // inside a batch the series are being refilled, and its end lays them out.
+    labelsKey_.clear();
+    if (batchDepth_ > 0) {
+        refreshPending_ = true;
+        return;
+    }
+    RefreshLabels();
+}
+
 void ChannelChart::RefreshLabels() {
-    if (refreshing_) return;
+    if (refreshing_ || !onScreen_) return;
     ApplyMargins();
+    // New margins reach the plot area at the chart's next layout, which would
+    // lay every series out once more: lay the chart out before feeding them.
+    if (layout() && !layout()->isActivated()) layout()->activate();
     const QRectF area = plotArea();
     const double width = area.width() > 1 ? area.width() : std::max(1.0, size().width() * 0.8);
     const double height = area.height() > 1 ? area.height() : std::max(1.0, size().height() * 0.8);

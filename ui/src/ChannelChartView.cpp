@@ -15,6 +15,8 @@ ChannelChartView::ChannelChartView(QWidget* parent)
     setMouseTracking(true);
     setRubberBand(QChartView::NoRubberBand);
     setRenderHint(QPainter::Antialiasing, false);
+    // Until its page comes to the front, the chart only keeps its data.
+    chart_->SetOnScreen(false);
 }
 
 void ChannelChartView::wheelEvent(QWheelEvent* event) {
@@ -66,6 +68,16 @@ void ChannelChartView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ChannelChartView::leaveEvent(QEvent* event) {
     Q_EMIT PointerReadout(QString());
     QChartView::leaveEvent(event);
+}
+
+void ChannelChartView::showEvent(QShowEvent* event) {
+    chart_->SetOnScreen(true);
+    QChartView::showEvent(event);
+}
+
+void ChannelChartView::hideEvent(QHideEvent* event) {
+    QChartView::hideEvent(event);
+    chart_->SetOnScreen(false);
 }
 
 }  // namespace zemvalkorta

@@ -9,10 +9,14 @@
 #include <QTableWidget>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "core/Catalogue.h"
 #include "core/MeasureEdits.h"
 #include "storage/MainDataModuleUnit.h"
+#include "ui/ChannelChart.h"
+#include "ui/ChannelChartView.h"
 #include "ui/GridSizing.h"
 #include "ui/MainForm.h"
 #include "ui/ResultGridTexts.h"
@@ -61,7 +65,13 @@ void TMainForm::ShowResult(bool selectFirstChannel) {
     }
     GridPanelResize();
     ShowTettaStrip(measure);
-    ClearGraphics();
+    // Each chart is laid out once, when the page in front is settled: a page
+    // that comes to the front is laid out with this measurement only, and
+    // the one it hides not at all. Drawing empties the charts itself.
+    std::array<std::optional<ChannelChartBatch>, ChannelCount> batches;
+    for (int channel = 0; channel < ChannelCount; ++channel)
+        if (ChannelChartView* view = ChannelChartViews[std::size_t(channel)])
+            batches[std::size_t(channel)].emplace(view->Chart());
     DrawFrostGraphics(measure);
     if (selectFirstChannel) {
         for (int channel = 0; channel < ChannelCount; ++channel) {

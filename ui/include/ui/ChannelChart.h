@@ -98,6 +98,14 @@ public:
     // Rewrites the axis labels for the current size and view.
     void RefreshLabels();
 
+    // A chart out of sight (a page behind the one in front) keeps its data,
+    // titles and view, but leaves its series and axes as they are until it is
+    // shown again: laying out the series and axes of the pages behind was
+    // most of a step through the measurement list. Shown during a batch, it is
+    // laid out when the batch ends. A chart starts on screen.
+    void SetOnScreen(bool onScreen);
+    bool IsOnScreen() const { return onScreen_; }
+
 private:
     void ApplyAxes(int graphType);
     void ApplyMargins();
@@ -128,10 +136,28 @@ private:
     AxisRange viewX_{0.0, 3600.0};
     AxisRange viewY_{0.0, 1.0};
     bool refreshing_ = false;
+    bool onScreen_ = true;
+    bool refreshPending_ = false;  // shown during a batch
     int batchDepth_ = 0;
     bool viewPending_ = false;
     QString labelsKey_;                         // view and steps the labels were written for
     std::unique_ptr<QGraphicsScene> ownScene_;  // only for drawing off screen
+};
+
+// Keeps a chart from rescaling and laying itself out until the guard goes.
+class ChannelChartBatch {
+public:
+    explicit ChannelChartBatch(ChannelChart* chart) : chart_(chart) {
+        if (chart_) chart_->BeginBatch();
+    }
+    ~ChannelChartBatch() {
+        if (chart_) chart_->EndBatch();
+    }
+    ChannelChartBatch(const ChannelChartBatch&) = delete;
+    ChannelChartBatch& operator=(const ChannelChartBatch&) = delete;
+
+private:
+    ChannelChart* chart_;
 };
 
 }  // namespace zemvalkorta
