@@ -86,12 +86,14 @@ const char* const InsertOriginal =
     "VALUES(?, ?, ?, ?, ?)";
 
 const char* const SelectEntries =
-    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES, NOTE\n"
+    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES, NOTE,\n"
+    "  RECORD_DIGEST, ENTRY_DIGEST\n"
     "FROM MEASURE_HISTORY_TABLE\n"
     "ORDER BY MEASURE_HISTORY_TABLE_PK";
 
 const char* const SelectMeasureEntries =
-    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES, NOTE\n"
+    "SELECT MEASURE_RESULT_TABLE_PK, CHANGE_TIME, LOGIN_NAME, OPERATOR_NAME, ACTION_KIND, CHANGES, NOTE,\n"
+    "  RECORD_DIGEST, ENTRY_DIGEST\n"
     "FROM MEASURE_HISTORY_TABLE\n"
     "WHERE MEASURE_RESULT_TABLE_PK = ? OR MEASURE_RESULT_TABLE_PK IS NULL\n"
     "ORDER BY MEASURE_HISTORY_TABLE_PK";
@@ -519,6 +521,8 @@ std::vector<MeasureAmendment> MeasureHistory::Entries(std::optional<std::int64_t
             throw DatabaseError(std::string("Damaged entry in the history of changes: ") + error.what());
         }
         entry.Note = text(row.at(6));
+        if (!IsNull(row.at(7))) entry.RecordDigest = TrimRight(AsText(row[7]));
+        if (!IsNull(row.at(8))) entry.EntryDigest = TrimRight(AsText(row[8]));
         inserted = inserted || entry.Action == AmendmentAction::Insert;
         entries.push_back(std::move(entry));
     }

@@ -44,7 +44,9 @@ std::vector<SummaryMeasure> Measures() {
                                         .Login = "lab",
                                         .OperatorName = "Иванова",
                                         .Changes = {},
-                                        .Note = {}};
+                                        .Note = {},
+                                        .RecordDigest = {},
+                                        .EntryDigest = {}};
     SummaryMeasure standardOnly{.Pk = 12, .Measure = samples::Measure(2, 2)};
     return {first, standardOnly};
 }

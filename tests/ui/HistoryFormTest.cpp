@@ -118,8 +118,11 @@ private Q_SLOTS:
     }
 
     void detailPaneShowsTheCurrentEntryWhole() {
+        MeasureAmendment chained = Entry(AmendmentAction::Edit, 9, 45356.5, {{"Tetta[2]", "0.0016", "0.00548"}});
+        chained.RecordDigest = std::string(48, 'b') + "0123456789abcdef";
+        chained.EntryDigest = "fedcba9876543210" + std::string(48, 'c');
         const std::vector<HistoryRow> rows = HistoryRows(
-            {Entry(AmendmentAction::Edit, 9, 45356.5, {{"Tetta[2]", "0.0016", "0.00548"}}),
+            {chained,
              Entry(AmendmentAction::Edit, 9, 45356.6,
                    {{"MEASURE_COMMENT", "null", "\"Образец с трещиной в углу, проба повторена после второго цикла\""},
                     {"PatternPrimaryWeight[1]", "0", "2395"}})});
@@ -133,6 +136,12 @@ private Q_SLOTS:
         QVERIFY(newest.contains(QStringLiteral("Иванова (lab1)")));
         grid->setCurrentCell(1, 0);
         QVERIFY(form.DetailText->toPlainText().contains(QStringLiteral("Θx10³ — канал 2: 1,60 → 5,48")));
+        // The digests as a printed report names them: their first 16 digits.
+        QVERIFY2(
+            form.DetailText->toPlainText().contains(QStringLiteral(
+                "Контрольная сумма измерения: bbbbbbbbbbbbbbbb\nКонтрольная сумма записи журнала: fedcba9876543210")),
+            qPrintable(form.DetailText->toPlainText()));
+        QVERIFY(!newest.contains(QStringLiteral("Контрольная сумма")));
         QVERIFY(form.DetailText->isReadOnly());
         // The pane lies under the list.
         form.show();

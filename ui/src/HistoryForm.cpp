@@ -83,7 +83,9 @@ QString HistoryEntryText(const HistoryRow& row) {
     QString head = row.Time + QStringLiteral(" — ") + row.Action;
     if (!row.Measure.isEmpty()) head += QStringLiteral(", запись ") + row.Measure;
     const QString body = row.Details.isEmpty() ? row.Changes : row.Details;
-    return head + QLatin1Char('\n') + QStringLiteral("Оператор: ") + row.Operator + QLatin1Char('\n') + body;
+    QString text = head + QLatin1Char('\n') + QStringLiteral("Оператор: ") + row.Operator + QLatin1Char('\n') + body;
+    if (!row.Digests.isEmpty()) text += QStringLiteral("\n\n") + row.Digests;
+    return text;
 }
 
 void HistoryForm::ShowEntry(int row) {

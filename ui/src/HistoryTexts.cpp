@@ -72,8 +72,20 @@ std::vector<HistoryRow> HistoryRows(const std::vector<MeasureAmendment>& entries
         QStringList details;
         for (const FieldChange& change : entry->Changes) details << FieldLine(change, entry->Action);
         row.Details = details.join(QLatin1Char('\n'));
+        if (!entry->RecordDigest.empty())
+            row.Digests += QStringLiteral("Контрольная сумма измерения: ") +
+                           QString::fromStdString(entry->RecordDigest.substr(0, 16));
+        if (!entry->EntryDigest.empty())
+            row.Digests += (row.Digests.isEmpty() ? QString() : QStringLiteral("\n")) +
+                           QStringLiteral("Контрольная сумма записи журнала: ") +
+                           QString::fromStdString(entry->EntryDigest.substr(0, 16));
         switch (entry->Action) {
             case AmendmentAction::Begin:
+                if (!entry->Note.empty()) {
+                    row.Changes = QStringLiteral("Журнал изменений был найден повреждённым и восстановлен: ") +
+                                  QString::fromStdString(entry->Note);
+                    break;
+                }
                 row.Changes = QStringLiteral(
                     "История изменений ведётся с этого момента; более ранние изменения "
                     "неизвестны");

@@ -30,6 +30,11 @@ struct MeasureAmendment {
     // On a begin entry written because the history was found damaged: what
     // was missing or switched off.
     std::string Note;
+    // Hexadecimal, as the entry carries them (HistoryChain.h); empty on an
+    // entry written before the chain: the digest of the measurement's record
+    // the entry left, and the entry's own.
+    std::string RecordDigest;
+    std::string EntryDigest;
 };
 
 // "Name (login)", or the login alone when no name was set.

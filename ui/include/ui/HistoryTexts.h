@@ -19,6 +19,9 @@ struct HistoryRow {
     QString Action;   // "Добавление", "Изменение", "Удаление", "Начало истории"
     QString Changes;  // the changes on one line; a summary for an insert or a delete
     QString Details;  // every change, one per line (every field of the record an insert or a delete carries)
+    // The first 16 digits of the digests the entry carries: of the record it
+    // left and of the entry itself, as a printed report names them.
+    QString Digests;
 };
 
 QString ActionText(AmendmentAction action);
