@@ -1,6 +1,7 @@
 #include "report/ReportPreviewDialog.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -35,6 +36,11 @@ ReportProgress ProgressOf(QProgressDialog& dialog) {
         QApplication::processEvents();
         return !dialog.wasCanceled();
     };
+}
+
+void ShowIssueFailure(QWidget* parent, const std::exception& error) {
+    QMessageBox::critical(parent, QStringLiteral("ZEMVALKORTA-1.0"),
+                          QStringLiteral("Протокол не выдан.\n") + QString::fromUtf8(error.what()));
 }
 
 }  // namespace
@@ -153,7 +159,15 @@ void ReportPreviewDialog::Print() {
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, static_cast<int>(pages_.size()));
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintReport(pages_, printer))
+    const auto print = [this, &printer] { return PrintReport(pages_, printer); };
+    bool printed = false;
+    try {
+        printed = issuer_ != nullptr ? issuer_->Issue(ReportOutput{print, std::nullopt, {}}) : print();
+    } catch (const std::exception& error) {
+        ShowIssueFailure(this, error);
+        return;
+    }
+    if (!printed)
         QMessageBox::critical(this, QStringLiteral("ZEMVALKORTA-1.0"), QStringLiteral("Не удалось начать печать."));
 }
 
@@ -162,7 +176,14 @@ void ReportPreviewDialog::Save() {
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), QString(),
                                                           JpegFilter + QStringLiteral(";;") + PdfFilter, &filter);
     if (fileName.isEmpty()) return;
-    if (!SaveReport(fileName, filter) && !saveCancelled_)
+    bool saved = false;
+    try {
+        saved = SaveReport(fileName, filter);
+    } catch (const std::exception& error) {
+        ShowIssueFailure(this, error);
+        return;
+    }
+    if (!saved && !saveCancelled_)
         QMessageBox::critical(this, QStringLiteral("ZEMVALKORTA-1.0"),
                               QStringLiteral("Не удалось сохранить отчёт в файл %1.").arg(fileName));
 }
@@ -178,9 +199,25 @@ bool ReportPreviewDialog::SaveReport(const QString& fileName, const QString& fil
                              static_cast<int>(pages_.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    QStringList pictures;
+    ReportOutput output;
+    output.Write = [&] {
+        return pdf ? ExportReportPdf(pages_, target, ProgressOf(progress))
+                   : ExportReportJpeg(pages_, target, &pictures, ProgressOf(progress));
+    };
+    if (pdf) output.PdfFile = target;
+    output.Discard = [&] {
+        if (pdf) QFile::remove(target);
+        for (const QString& picture : pictures) QFile::remove(picture);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = pdf ? ExportReportPdf(pages_, target, ProgressOf(progress))
-                           : ExportReportJpeg(pages_, target, nullptr, ProgressOf(progress));
+    bool saved = false;
+    try {
+        saved = issuer_ != nullptr ? issuer_->Issue(output) : output.Write();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
     QApplication::restoreOverrideCursor();
     saveCancelled_ = progress.wasCanceled();
     return saved;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "report/ReportIssuer.h"
 #include "report/ReportPage.h"
 
 class QScrollArea;
@@ -46,6 +47,9 @@ public:
     explicit ReportPreviewDialog(const std::vector<ReportPage>& pages, QWidget* parent = nullptr);
 
     ReportPageView* PageView() const { return view_; }
+    // A report that is a protocol: every print and save goes out as its
+    // issue. The issuer must outlive the dialog.
+    void SetIssuer(ReportIssuer* issuer) { issuer_ = issuer; }
     void ZoomIn();
     void ZoomOut();
     void ShowTwoPages();
@@ -53,7 +57,9 @@ public:
     void Save();
     // Writes the pages as the filter says: PDF, or one JPEG per page at
     // quality 100. Shows progress for long reports; false when the file could
-    // not be written or the operator cancelled.
+    // not be written or the operator cancelled. With an issuer, the writing is
+    // the protocol's issue; an issue that cannot be recorded throws, and the
+    // written files are removed again.
     bool SaveReport(const QString& fileName, const QString& filter);
 
 protected:
@@ -65,6 +71,7 @@ private:
     ReportPageView* view_;
     bool fitting_ = true;  // keeps two pages in view until the operator zooms
     bool saveCancelled_ = false;
+    ReportIssuer* issuer_ = nullptr;
 };
 
 }  // namespace zemvalkorta
