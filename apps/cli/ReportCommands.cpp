@@ -154,8 +154,7 @@ int RunProtocols(const Arguments& arguments) {
     }
     const std::vector<std::string>& headers = ProtocolListHeaders();
     for (const ProtocolListRow& row : ProtocolListRows(protocols)) {
-        const std::string cells[] = {row.Number, row.Issued,   row.Operator, row.Customer,
-                                     row.Object, row.Measures, row.Pdf,      row.State};
+        const std::vector<std::string> cells = row.Cells();
         for (std::size_t column = 0; column < headers.size(); ++column) {
             if (cells[column].empty()) continue;
             std::string text = cells[column];

@@ -19,9 +19,14 @@ std::string MeasureText(const ProtocolMeasure& measure) {
 }  // namespace
 
 const std::vector<std::string>& ProtocolListHeaders() {
-    static const std::vector<std::string> headers = {"№ протокола", "Выдан",     "Оператор", "Заказчик",
-                                                     "Объект",      "Измерения", "PDF",      "Состояние"};
+    // The mark second, where a narrow window still shows it.
+    static const std::vector<std::string> headers = {"№ протокола", "Состояние", "Выдан",     "Оператор",
+                                                     "Заказчик",    "Объект",    "Измерения", "PDF"};
     return headers;
+}
+
+std::vector<std::string> ProtocolListRow::Cells() const {
+    return {Number, State, Issued, Operator, Customer, Object, Measures, Pdf};
 }
 
 std::vector<ProtocolListRow> ProtocolListRows(const std::vector<IssuedProtocol>& protocols) {

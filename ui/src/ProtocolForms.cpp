@@ -11,8 +11,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/ProtocolNumber.h"
 #include "storage/IniFile.h"
@@ -36,10 +38,13 @@ QMenu* ViewMenu(QWidget* window) {
     return main->menuBar()->addMenu(QStringLiteral("Вид"));
 }
 
+constexpr int StateColumn = 1;
+constexpr int MaximumColumnWidth = 220;
+
 }  // namespace
 
 LaboratoryForm::LaboratoryForm(std::filesystem::path settingsFile, QWidget* parent)
-    : QDialog(parent),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settingsFile_(std::move(settingsFile)),
       name_(new QLineEdit),
       address_(new QLineEdit),
@@ -58,7 +63,7 @@ LaboratoryForm::LaboratoryForm(std::filesystem::path settingsFile, QWidget* pare
     certificateDate_->setPlaceholderText(QStringLiteral("дд.мм.гггг"));
     certificateDate_->setInputMask(QStringLiteral("00.00.0000;_"));
     numberPattern_->setPlaceholderText(Text(std::string(DefaultProtocolNumberPattern)));
-    name_->setMinimumWidth(360);
+    name_->setMinimumWidth(460);
     auto* hint =
         new QLabel(QStringLiteral("{n} — номер протокола в году, {yyyy} — год. Без наименования "
                                   "лаборатории отчёт печатается без титульного листа протокола."));
@@ -116,17 +121,19 @@ ProtocolsForm::ProtocolsForm(const std::vector<ProtocolListRow>& rows, QWidget* 
     grid_->verticalHeader()->hide();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const ProtocolListRow& entry = rows[static_cast<std::size_t>(row)];
-        const std::string cells[] = {entry.Number, entry.Issued,   entry.Operator, entry.Customer,
-                                     entry.Object, entry.Measures, entry.Pdf,      entry.State};
-        for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
-            auto* item = new QTableWidgetItem(Text(cells[column]));
+        const std::vector<std::string> cells = entry.Cells();
+        for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
+            auto* item = new QTableWidgetItem(Text(cells[static_cast<std::size_t>(column)]));
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            if (column == 7 && !entry.State.empty()) item->setForeground(Qt::red);
+            if (column == StateColumn && !entry.State.empty()) item->setForeground(Qt::red);
             grid_->setItem(row, column, item);
         }
     }
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->resizeColumnsToContents();
+    // Long customers and objects wrap rather than push the other columns out of view.
+    for (int column = 0; column < grid_->columnCount(); ++column)
+        grid_->setColumnWidth(column, std::min(grid_->columnWidth(column), MaximumColumnWidth));
     grid_->resizeRowsToContents();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
@@ -134,7 +141,10 @@ ProtocolsForm::ProtocolsForm(const std::vector<ProtocolListRow>& rows, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
     layout->addWidget(buttons);
-    resize(900, 420);
+    QSize size(980, 420);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    resize(size);
 }
 
 void InstallProtocolCommands(QWidget* window, TMainDataModule& data, const QString& settingsPath) {

@@ -20,9 +20,12 @@ struct ProtocolListRow {
     std::string Measures;  // "№ 7 от 15.03.2023 12:10", one per line
     std::string Pdf;       // the PDF digest's first 16 digits, or empty
     std::string State;     // ChangedAfterIssueText, or empty
+
+    // In the order of ProtocolListHeaders.
+    std::vector<std::string> Cells() const;
 };
 
-// "№ протокола", "Выдан", ... "Состояние".
+// "№ протокола", "Состояние", "Выдан", ... "PDF".
 const std::vector<std::string>& ProtocolListHeaders();
 std::vector<ProtocolListRow> ProtocolListRows(const std::vector<IssuedProtocol>& protocols);
 
