@@ -167,6 +167,7 @@ void ReportPreviewDialog::Print() {
         ShowIssueFailure(this, error);
         return;
     }
+    view_->update();  // an issue wrote its number onto the pages
     if (!printed)
         QMessageBox::critical(this, QStringLiteral("ZEMVALKORTA-1.0"), QStringLiteral("Не удалось начать печать."));
 }
@@ -183,6 +184,7 @@ void ReportPreviewDialog::Save() {
         ShowIssueFailure(this, error);
         return;
     }
+    view_->update();  // an issue wrote its number onto the pages
     if (!saved && !saveCancelled_)
         QMessageBox::critical(this, QStringLiteral("ZEMVALKORTA-1.0"),
                               QStringLiteral("Не удалось сохранить отчёт в файл %1.").arg(fileName));
