@@ -30,7 +30,11 @@ bool PrintReportActionExecute(QWidget* parent, ReportRows& rows, const ReportOpt
     if (accepted) {
         ReportOptions jobOptions = options;
         if (protocol != nullptr && protocol->Module != nullptr) {
-            jobOptions.RecordDigests = RecordDigestTexts(*protocol->Module);
+            // Every record is read to be digested: only the one shown, when one is.
+            const std::optional<std::int64_t> onlyKey =
+                reportScope == CurrentRecordReport ? rows.CurrentKey() : std::nullopt;
+            if (reportScope != CurrentRecordReport || onlyKey)
+                jobOptions.RecordDigests = RecordDigestTexts(*protocol->Module, onlyKey);
             jobOptions.OperatorName = QString::fromStdString(protocol->Operator.Name);
             if (isProtocol)
                 SetProtocolOptions(jobOptions, *protocol->Module, protocol->Laboratory, customer, object,

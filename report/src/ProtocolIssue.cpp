@@ -33,10 +33,10 @@ Sha256 FileDigest(const QString& fileName) {
 
 }  // namespace
 
-std::map<std::int64_t, QString> RecordDigestTexts(TMainDataModule& module) {
+std::map<std::int64_t, QString> RecordDigestTexts(TMainDataModule& module, std::optional<std::int64_t> onlyKey) {
     std::map<std::int64_t, QString> texts;
     if (!module.IsProjectOpen()) return texts;
-    for (const auto& [key, digests] : ReadStoredRecordDigests(module.Session()))
+    for (const auto& [key, digests] : ReadStoredRecordDigests(module.Session(), onlyKey))
         texts.emplace(key, FromUtf8(ShortDigestText(digests.Record)));
     return texts;
 }

@@ -136,8 +136,16 @@ std::vector<IssuedProtocol> ProtocolRegister::Read(const std::optional<std::int6
         byPk.emplace(protocol.Pk, protocols.size());
         protocols.push_back(std::move(protocol));
     }
-    const std::map<std::int64_t, StoredRecordDigests> current = ReadStoredRecordDigests(session_);
-    for (const auto& row : session_.Select(SelectProtocolMeasures).Rows) {
+    const QueryResult measureRows = session_.Select(SelectProtocolMeasures);
+    // Only the records the register names are read and digested, each once.
+    std::map<std::int64_t, std::optional<Sha256>> current;
+    for (const auto& row : measureRows.Rows) {
+        const std::int64_t pk = AsInteger(row.at(1));
+        if (current.count(pk) != 0) continue;
+        const auto digests = ReadStoredRecordDigests(session_, pk);
+        current[pk] = digests.empty() ? std::nullopt : std::optional<Sha256>(digests.begin()->second.Record);
+    }
+    for (const auto& row : measureRows.Rows) {
         const auto found = byPk.find(AsInteger(row.at(0)));
         if (found == byPk.end()) continue;
         ProtocolMeasure measure;
@@ -146,8 +154,8 @@ std::vector<IssuedProtocol> ProtocolRegister::Read(const std::optional<std::int6
         if (!IsNull(row.at(3))) measure.MeasureNumber = static_cast<std::int32_t>(AsInteger(row.at(3)));
         if (!ParseHexDigest(TrimRight(AsText(row.at(4))), measure.RecordDigest))
             throw DatabaseError("Damaged record digest in the register of protocols");
-        const auto stored = current.find(measure.MeasurePk);
-        measure.Unchanged = stored != current.end() && stored->second.Record == measure.RecordDigest;
+        const std::optional<Sha256>& stored = current[measure.MeasurePk];
+        measure.Unchanged = stored && *stored == measure.RecordDigest;
         protocols[found->second].Measures.push_back(measure);
     }
     return protocols;

@@ -27,8 +27,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The digest of every stored measurement record by key, as the footers print it.
-std::map<std::int64_t, QString> RecordDigestTexts(TMainDataModule& module);
+// The digest of every stored measurement record by key, or of the one asked
+// for, as the footers print it.
+std::map<std::int64_t, QString> RecordDigestTexts(TMainDataModule& module,
+                                                  std::optional<std::int64_t> onlyKey = std::nullopt);
 
 // Sets the options for a protocol when the lab has a name: the cover with
 // today's date, the number the next protocol would get and, once the
