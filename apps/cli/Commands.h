@@ -11,7 +11,7 @@ namespace zemvalkorta::cli {
 void RegisterProcessCommands(CommandTable& table);
 // download, screenshot (DeviceCommands.cpp)
 void RegisterDeviceCommands(CommandTable& table);
-// report (ReportCommands.cpp)
+// report, protocols (ReportCommands.cpp)
 void RegisterReportCommands(CommandTable& table);
 // create, info, list, show, add-image, set, delete, export (ProjectCommands.cpp)
 void RegisterProjectCommands(CommandTable& table);

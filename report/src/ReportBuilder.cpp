@@ -74,25 +74,74 @@ bool ReportJob::Build(CompositeReport& report, int reportScope, const ReportProg
     reportScope_ = reportScope == CurrentRecordReport ? CurrentRecordReport : AllRecordsReport;
     BulkUpdateGuard guard(rows_);
     report.Clear();
+    coveredKeys_.clear();
+    cover_.reset();
     const auto main = [this](ReportPage& page) { MainReportManualBuild(page); };
     const auto easy = [this](ReportPage& page) { EasyReportManualBuild(page); };
+    const auto cover = [](ReportPage& page) { page.EmitBody(); };
+    std::vector<SummaryMeasure> covered;
+    const auto coverMeasure = [&covered, this](const TMeasureResult& measure) {
+        if (!options_.Cover) return;
+        SummaryMeasure summary;
+        summary.Pk = rows_.CurrentKey().value_or(0);
+        summary.Measure = measure;
+        summary.Measure.Curves.clear();  // the cover's table needs the results only
+        covered.push_back(std::move(summary));
+    };
     TMeasureResult measure;
     if (reportScope_ == CurrentRecordReport) {
+        bool concrete = false;
+        bool standard = false;
         if (rows_.ReadMeasure(measure)) {
-            if (HasConcreteSpecimen(measure)) report.Add(MainReport(), main);
-            if (HasStandardSpecimen(measure)) report.Add(EasyReport(), easy);
+            concrete = HasConcreteSpecimen(measure);
+            standard = HasStandardSpecimen(measure);
+            if (concrete) {
+                if (const auto key = rows_.CurrentKey()) coveredKeys_.push_back(*key);
+                coverMeasure(measure);
+            }
         }
+        PrepareCover(covered);
+        if (cover_) report.Add(*cover_, cover);
+        if (concrete) report.Add(MainReport(), main);
+        if (standard) report.Add(EasyReport(), easy);
         return report.Prepare(progress);
     }
     const int count = rows_.GetRecordCount();
+    int occurrences = 0;
     rows_.First();
     for (int row = 0; row < count; ++row) {
-        if (rows_.ReadMeasure(measure) && HasConcreteSpecimen(measure)) report.Add(MainReport(), main);
+        if (rows_.ReadMeasure(measure) && HasConcreteSpecimen(measure)) {
+            ++occurrences;
+            if (const auto key = rows_.CurrentKey()) coveredKeys_.push_back(*key);
+            coverMeasure(measure);
+        }
         rows_.Next();
     }
-    if (report.TemplateCount() == 0) return false;
+    if (occurrences == 0) return false;
+    PrepareCover(covered);
+    if (cover_) report.Add(*cover_, cover);
+    for (int occurrence = 0; occurrence < occurrences; ++occurrence) report.Add(MainReport(), main);
     rows_.First();
     return report.Prepare(progress);
+}
+
+void ReportJob::PrepareCover(const std::vector<SummaryMeasure>& covered) {
+    if (!options_.Cover || covered.empty()) return;
+    ProtocolCover cover = *options_.Cover;
+    if (options_.CompleteCover) options_.CompleteCover(cover, coveredKeys_);
+    cover_ = ProtocolCoverReport(cover, SummaryRows(covered, options_.Separators));
+}
+
+void ReportJob::SetFooter(ReportPage& page) {
+    QString record;
+    if (const auto key = rows_.CurrentKey()) {
+        const auto found = options_.RecordDigests.find(*key);
+        if (found != options_.RecordDigests.end() && !found->second.isEmpty())
+            record = QStringLiteral("Запись: ") + found->second;
+    }
+    const QString chain =
+        options_.ChainDigest.isEmpty() ? QString() : QStringLiteral("Журнал: ") + options_.ChainDigest;
+    page.SetFooterNotes(record, chain);
 }
 
 void ReportJob::MainReportManualBuild(ReportPage& page) {
@@ -118,6 +167,8 @@ void ReportJob::BuildTablePage(ReportPage& page) {
     page.SetText(QStringLiteral("AverageTettaMemo"), QStringLiteral("<Θ>x10³"));
     for (const QString& name : ValueFields) page.ClearText(name);
     FillTable(page, measure);
+    if (!options_.OperatorName.isEmpty()) page.SetText(OperatorNameField, options_.OperatorName);
+    SetFooter(page);
     page.EmitBody();
 }
 
@@ -145,16 +196,20 @@ void ReportJob::FillTable(ReportPage& page, const TMeasureResult& measure) {
 
 void ReportJob::BuildGraphPage(ReportPage& page) {
     TMeasureResult measure;
-    if (tableFound_ && rows_.ReadMeasure(measure))
+    if (tableFound_ && rows_.ReadMeasure(measure)) {
+        SetFooter(page);
         EmitGraphBody(page, reportChart_, measure, PlanReportDifferenceGraphic(measure), options_.ChannelColours);
+    }
     tableFound_ = false;
     if (reportScope_ == AllRecordsReport) rows_.Next();
 }
 
 void ReportJob::EasyReportManualBuild(ReportPage& page) {
     TMeasureResult measure;
-    if (rows_.ReadMeasure(measure))
+    if (rows_.ReadMeasure(measure)) {
+        SetFooter(page);
         EmitGraphBody(page, reportChart_, measure, PlanReportStandardGraphic(measure), options_.ChannelColours);
+    }
 }
 
 }  // namespace zemvalkorta

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -40,6 +41,11 @@ ReportProgress ProgressOf(QProgressDialog& dialog) {
         QApplication::processEvents();
         return !dialog.wasCanceled();
     };
+}
+
+void ShowIssueFailure(QWidget* parent, const std::exception& error) {
+    QMessageBox::critical(parent, QStringLiteral("ZEMVALKORTA-1.0"),
+                          QStringLiteral("Протокол не выдан.\n") + QString::fromUtf8(error.what()));
 }
 
 }  // namespace
@@ -167,7 +173,16 @@ void ReportPreviewDialog::Print() {
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, static_cast<int>(pages_.size()));
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintReport(pages_, printer))
+    const auto print = [this, &printer] { return PrintReport(pages_, printer); };
+    bool printed = false;
+    try {
+        printed = issuer_ != nullptr ? issuer_->Issue(ReportOutput{print, std::nullopt, {}}) : print();
+    } catch (const std::exception& error) {
+        ShowIssueFailure(this, error);
+        return;
+    }
+    view_->update();  // an issue wrote its number onto the pages
+    if (!printed)
         QMessageBox::critical(this, QStringLiteral("ZEMVALKORTA-1.0"), QStringLiteral("Не удалось начать печать."));
 }
 
@@ -179,7 +194,15 @@ void ReportPreviewDialog::Save() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString fileName = dialog.selectedFiles().front();
     const QString filter = dialog.selectedNameFilter();
-    if (!SaveReport(fileName, filter) && !saveCancelled_)
+    bool saved = false;
+    try {
+        saved = SaveReport(fileName, filter);
+    } catch (const std::exception& error) {
+        ShowIssueFailure(this, error);
+        return;
+    }
+    view_->update();  // an issue wrote its number onto the pages
+    if (!saved && !saveCancelled_)
         QMessageBox::critical(this, QStringLiteral("ZEMVALKORTA-1.0"),
                               QStringLiteral("Не удалось сохранить отчёт в файл %1.").arg(fileName));
 }
@@ -195,14 +218,29 @@ bool ReportPreviewDialog::SaveReport(const QString& fileName, const QString& fil
                              static_cast<int>(pages_.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    QStringList pictures;
+    ReportOutput output;
+    output.Write = [&] {
+        return pdf ? ExportReportPdf(pages_, target, ProgressOf(progress))
+                   : ExportReportJpeg(pages_, target, &pictures, ProgressOf(progress));
+    };
+    if (pdf) output.PdfFile = target;
+    output.Discard = [&] {
+        if (pdf) QFile::remove(target);
+        for (const QString& picture : pictures) QFile::remove(picture);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QStringList written;
-    const bool saved = pdf ? ExportReportPdf(pages_, target, ProgressOf(progress))
-                           : ExportReportJpeg(pages_, target, &written, ProgressOf(progress));
+    bool saved = false;
+    try {
+        saved = issuer_ != nullptr ? issuer_->Issue(output) : output.Write();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
     QApplication::restoreOverrideCursor();
     saveCancelled_ = progress.wasCanceled();
     if (saved) {
-        if (pdf) written = QStringList{target};
+        const QStringList written = pdf ? QStringList{target} : pictures;
         savedFiles_->setText(SavedFilesText(written));
         savedFiles_->show();
     }

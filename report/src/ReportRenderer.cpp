@@ -30,10 +30,17 @@ void DrawRule(QPainter& painter, const ReportRule& rule) {
     painter.drawLine(rule.Line);
 }
 
-void DrawPageNumber(QPainter& painter, const ReportPageNumberField& field, int pageNumber, int pageCount) {
+void DrawPageNumber(QPainter& painter, const ReportPage& page, int pageNumber, int pageCount) {
+    const ReportPageNumberField& field = page.Layout().PageNumber;
     DrawRule(painter, ReportRule{QLineF(field.Box.topLeft(), field.Box.topRight()), field.RuleWidth});
     painter.setFont(ReportFont(painter.device(), field.Family, field.PointSize));
     painter.drawText(field.Box, Qt::AlignCenter, QStringLiteral("Страница %1 из %2").arg(pageNumber).arg(pageCount));
+    // The notes keep to the outer thirds of the line, clear of the page number.
+    const double third = field.Box.width() / 3;
+    const QRectF left(field.Box.left(), field.Box.top(), third, field.Box.height());
+    const QRectF right(field.Box.right() - third, field.Box.top(), third, field.Box.height());
+    if (!page.FooterLeft().isEmpty()) painter.drawText(left, Qt::AlignLeft | Qt::AlignVCenter, page.FooterLeft());
+    if (!page.FooterRight().isEmpty()) painter.drawText(right, Qt::AlignRight | Qt::AlignVCenter, page.FooterRight());
 }
 
 }  // namespace
@@ -64,7 +71,7 @@ void RenderReportPage(QPainter& painter, const ReportPage& page, int pageNumber,
     for (const auto& field : layout.Texts) DrawText(painter, field);
     if (layout.Chart && page.Chart()) DrawReportChart(painter, layout.Chart->Box, *page.Chart());
     painter.setPen(Qt::black);
-    DrawPageNumber(painter, layout.PageNumber, pageNumber, pageCount);
+    DrawPageNumber(painter, page, pageNumber, pageCount);
     painter.restore();
 }
 

@@ -101,6 +101,7 @@ ReportPageTemplate TablePage() {
     texts.push_back(
         Text(301, 152, 468, 20, 12, CentreMiddle, {"Согласно ГОСТ 10060.3-95 и изменению №1 к ГОСТ 10060.3-95"}));
     texts.push_back(Text(168, 472, 136, 20, 12, LeftTop, {"Испытания провёл"}));
+    texts.push_back(Filled(OperatorNameField, 312, 472, 420, 20, 12, LeftTop));
     AddTableHeadings(texts);
     AddTableValues(texts);
     AddTableRuling(page);

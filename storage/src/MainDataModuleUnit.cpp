@@ -481,6 +481,18 @@ void TMainDataModule::SaveChanges() {
     FinishSave(changed);
 }
 
+void TMainDataModule::WriteCommitted(const SaveStep& write) {
+    if (!IsProjectOpen()) throw DatabaseError("No project is open");
+    BeginSave();
+    try {
+        write(*session_);
+        session_->CommitRetaining();
+    } catch (...) {
+        UndoFailedSave();
+        throw;
+    }
+}
+
 // A connection that died while the project sat idle (a restarted server) is
 // found here, before anything of the save was sent, and made again at once;
 // one that is not even attached (a failed save dropped it) is made again too.

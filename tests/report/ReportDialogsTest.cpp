@@ -107,6 +107,44 @@ TEST(ReportPreview, SavesPicturesByDefaultAndPdfOnRequest) {
     EXPECT_FALSE(preview.SaveReport("/nonexistent/folder/report.pdf", PdfFilter));
 }
 
+// An issuer whose register refuses after the output was written, or takes it.
+class RecordingIssuer : public ReportIssuer {
+public:
+    explicit RecordingIssuer(bool refuse) : refuse_(refuse) {}
+    bool Issue(const ReportOutput& output) override {
+        pdf = output.PdfFile;
+        if (!output.Write()) return false;
+        if (refuse_) {
+            output.Discard();
+            throw std::runtime_error("the register cannot be written");
+        }
+        return true;
+    }
+    std::optional<QString> pdf;
+
+private:
+    bool refuse_;
+};
+
+TEST(ReportPreview, SavingAProtocolIssuesItAndAFailedIssueLeavesNoFile) {
+    Pages pages(samples::Rows({samples::Measure(3, 16)}));
+    ReportPreviewDialog preview(pages.report.Pages());
+    QTemporaryDir folder;
+    RecordingIssuer taken(false);
+    preview.SetIssuer(&taken);
+    ASSERT_TRUE(preview.SaveReport(folder.filePath("issued"), PdfFilter));
+    EXPECT_EQ(taken.pdf, folder.filePath("issued.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("issued.pdf")));
+
+    RecordingIssuer refused(true);
+    preview.SetIssuer(&refused);
+    EXPECT_THROW(preview.SaveReport(folder.filePath("refused"), PdfFilter), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("refused.pdf")));
+    EXPECT_THROW(preview.SaveReport(folder.filePath("refused"), JpegFilter), std::runtime_error);
+    EXPECT_FALSE(refused.pdf.has_value());
+    EXPECT_TRUE(QDir(folder.path()).entryList({"refused*"}, QDir::Files).isEmpty());
+}
+
 // Answers the modal dialogs of the report command as an operator would.
 void AnswerDialogs(bool apply, int kind, int* previews) {
     QTimer::singleShot(50, [=] {

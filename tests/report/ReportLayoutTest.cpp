@@ -32,6 +32,8 @@ struct Case {
     std::int32_t ActiveChannels;
     std::int32_t StandardPattern;
     std::vector<QString> PageHeads;  // a word that only that page kind shows
+    int Measures = 1;                // more than one: a report of all of them
+    bool Protocol = false;           // with the lab's cover page and the footers' digests
 };
 
 // 16 is the mathematical model; 1, 2, 4 a standard specimen in that channel.
@@ -41,13 +43,55 @@ const std::vector<Case> Cases = {
     {"three channels, standard in 1", 7, 1, {"№1", "№2", "Стандартный"}},
     {"three channels, model", 7, 16, {"№1", "№2"}},
     {"standard only", 4, 4, {"Стандартный"}},
+    {"protocol cover", 7, 1, {"ПРОТОКОЛ", "№1", "№2", "Стандартный"}, 1, true},
+    // Two appendix pages per measurement follow the cover's two pages.
+    {"protocol cover over two pages", 7, 1, {"ПРОТОКОЛ", "(продолжение)"}, 10, true},
 };
+
+std::vector<QString> PageHeads(const Case& c) {
+    std::vector<QString> heads = c.PageHeads;
+    if (c.Measures > 1)
+        for (int index = 0; index < c.Measures; ++index) heads.insert(heads.end(), {"№1", "№2"});
+    return heads;
+}
+
+std::vector<std::optional<TMeasureResult>> CaseRows(const Case& c) {
+    std::vector<std::optional<TMeasureResult>> rows;
+    for (int index = 0; index < c.Measures; ++index) {
+        TMeasureResult measure = samples::Measure(c.ActiveChannels, c.StandardPattern, 600);
+        measure.MeasureNumber = 7 + index;
+        measure.MeasureDate += index;
+        rows.emplace_back(std::move(measure));
+    }
+    return rows;
+}
+
+ReportOptions CaseOptions(const Case& c, const FormatSettings& separators) {
+    ReportOptions options{{QColor(Qt::blue), QColor(Qt::red), QColor(Qt::magenta)}, separators};
+    if (!c.Protocol) return options;
+    ProtocolCover cover;
+    cover.LabName = QStringLiteral("Испытательная лаборатория строительных материалов ООО «Северный бетонный завод»");
+    cover.Address = QStringLiteral("163000, г. Архангельск, ул. Заводская, д. 12, корп. 3");
+    cover.CertificateNumber = QStringLiteral("RA.RU.21АБ12");
+    cover.CertificateDate = QStringLiteral("01.02.2020");
+    cover.HeadName = QStringLiteral("Петров П. П.");
+    cover.Number = QStringLiteral("12/2026");
+    cover.Date = QStringLiteral("13.12.2026");
+    cover.Replaces = QStringLiteral("Взамен протокола № 3/2026 от 01.12.2026");
+    cover.Customer = QStringLiteral("АО «Мостострой-11», договор № 45-К от 10.11.2026");
+    cover.Object = QStringLiteral("Бетон B30 F2300 W8, плита пролётного строения, партия 17");
+    cover.OperatorName = QStringLiteral("Иванова А. С.");
+    options.Cover = cover;
+    for (int key = 1; key <= c.Measures; ++key) options.RecordDigests[key] = QStringLiteral("0123456789abcdef");
+    options.ChainDigest = QStringLiteral("fedcba9876543210");
+    options.OperatorName = cover.OperatorName;
+    return options;
+}
 
 struct Report {
     explicit Report(const Case& c, const FormatSettings& separators = Comma)
-        : rows(samples::Rows({samples::Measure(c.ActiveChannels, c.StandardPattern, 600)})),
-          job(rows, ReportOptions{{QColor(Qt::blue), QColor(Qt::red), QColor(Qt::magenta)}, separators}) {
-        ready = job.Build(report, CurrentRecordReport);
+        : rows(CaseRows(c)), job(rows, CaseOptions(c, separators)) {
+        ready = job.Build(report, c.Measures > 1 ? AllRecordsReport : CurrentRecordReport);
     }
     MeasureListRows rows;
     ReportJob job;
@@ -140,7 +184,8 @@ TEST_P(ReportLayout, EveryWordOnEveryOutputIsWholeAndInPlace) {
     Report built(c);
     ASSERT_TRUE(built.ready);
     const std::vector<ReportPage>& pages = built.report.Pages();
-    ASSERT_EQ(pages.size(), c.PageHeads.size());
+    const std::vector<QString> heads = PageHeads(c);
+    ASSERT_EQ(pages.size(), heads.size());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
 
@@ -168,7 +213,7 @@ TEST_P(ReportLayout, EveryWordOnEveryOutputIsWholeAndInPlace) {
         ASSERT_TRUE(byPage.count(number)) << where.toStdString();
         const std::vector<PdfWord>& onPage = byPage.at(number);
         EXPECT_TRUE(std::any_of(onPage.begin(), onPage.end(), [&](const PdfWord& w) {
-            return w.Text == c.PageHeads[number - 1];
+            return w.Text == heads[static_cast<std::size_t>(number - 1)];
         })) << where.toStdString();
         const QStringList placement = testing::PlacementFaults(page, onPage);
         EXPECT_TRUE(placement.isEmpty()) << where.toStdString() << "\n" << placement.join('\n').toStdString();
@@ -181,6 +226,49 @@ TEST_P(ReportLayout, EveryWordOnEveryOutputIsWholeAndInPlace) {
         for (const PdfWord& word : onPage)
             EXPECT_FALSE(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d+$")).match(word.Text).hasMatch())
                 << where.toStdString() << ": a full stop in " << word.Text.toStdString();
+    }
+
+    if (c.Protocol) {
+        // Every text of the cover whole, in reading order; the appendices with their footers.
+        const auto text = [&byPage](int number) {
+            QStringList words;
+            for (const PdfWord& word : byPage.at(number)) words << word.Text;
+            return words.join(' ');
+        };
+        const ProtocolCover cover = *CaseOptions(c, Comma).Cover;
+        const QString first = text(1);
+        for (const QString& expected :
+             {cover.LabName, cover.Address, QStringLiteral("Аттестат аккредитации № RA.RU.21АБ12 от 01.02.2020"),
+              QStringLiteral("ПРОТОКОЛ ИСПЫТАНИЙ № 12/2026"), QStringLiteral("от 13.12.2026"), cover.Replaces,
+              QStringLiteral("Заказчик: ") + cover.Customer, QStringLiteral("Объект испытаний: ") + cover.Object,
+              QStringLiteral("ГОСТ 10060.3-95, ускоренный дилатометрический метод"),
+              QStringLiteral("ΔV, cm³ Θx10³ N F <F> измерения")})
+            EXPECT_TRUE(first.contains(expected)) << c.Name << ": " << expected.toStdString() << "\n"
+                                                  << first.toStdString();
+        // The table's cells: the measurement, its two specimens (channels 2 and 3) with ΔV, Θ, N and F, and <F>.
+        const std::vector<PdfWord>& coverWords = byPage.at(1);
+        for (const char* cell : {"15.03.2023", "12:10", "7", "2", "3", "0,25", "0,38", "462", "386", "300"})
+            EXPECT_TRUE(std::any_of(coverWords.begin(), coverWords.end(),
+                                    [cell](const PdfWord& word) { return word.Text == QString::fromUtf8(cell); }))
+                << c.Name << ": " << cell;
+        const int coverPages = c.Measures > 1 ? 2 : 1;
+        const QString last = text(coverPages);
+        for (const QString& expected : {QStringLiteral("Результаты испытаний относятся только к испытанным образцам."),
+                                        QStringLiteral("Испытания провёл ________________ Иванова А. С."),
+                                        QStringLiteral("Руководитель лаборатории ________________ Петров П. П.")})
+            EXPECT_TRUE(last.contains(expected)) << c.Name << ": " << expected.toStdString();
+        if (coverPages == 2) {
+            EXPECT_TRUE(last.contains(QStringLiteral("Протокол испытаний № 12/2026 (продолжение)")));
+        }
+        for (int number = coverPages + 1; number <= pageCount; ++number) {
+            const QString page = text(number);
+            EXPECT_TRUE(page.contains(QStringLiteral("Запись: 0123456789abcdef"))) << c.Name << " " << number;
+            EXPECT_TRUE(page.contains(QStringLiteral("Журнал: fedcba9876543210"))) << c.Name << " " << number;
+            EXPECT_TRUE(page.contains(QStringLiteral("Страница %1 из %2").arg(number).arg(pageCount)));
+            if (pages[static_cast<std::size_t>(number - 1)].Name() == TablePageName) {
+                EXPECT_TRUE(page.contains(QStringLiteral("Иванова А. С."))) << page.toStdString();
+            }
+        }
     }
 
     // The pictures show the same words at the same places, inked whole.

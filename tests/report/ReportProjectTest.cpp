@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,8 +20,10 @@
 #include "ReportSamples.h"
 #include "report/DataModuleRows.h"
 #include "report/LocaleFormat.h"
+#include "report/ProtocolIssue.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportRenderer.h"
+#include "storage/LaboratorySettings.h"
 #include "storage/MainDataModuleUnit.h"
 
 namespace zemvalkorta {
@@ -144,6 +151,7 @@ TEST_F(ReportProject, CommandLineWritesTheUsersDecimalSeparatorInEveryOutput) {
         DataModuleRows rows(module);
         ReportOptions options;
         options.Separators = separators;
+        options.RecordDigests = RecordDigestTexts(module);  // as the command line's footers
         ReportJob job(rows, options);
         CompositeReport report;
         EXPECT_TRUE(job.Build(report, CurrentRecordReport));
@@ -200,6 +208,110 @@ TEST_F(ReportProject, CommandLineWritesTheUsersDecimalSeparatorInEveryOutput) {
     const QByteArray samples = exported.readAll();
     EXPECT_TRUE(samples.contains("\t10.000\t20.00")) << samples.left(80).toStdString();
     EXPECT_FALSE(samples.contains(','));
+}
+
+}  // namespace
+}  // namespace zemvalkorta
+
+namespace zemvalkorta {
+namespace {
+
+QString PdfText(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+QJsonArray ProtocolsJson(const QString& output) {
+    const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8());
+    EXPECT_TRUE(document.isArray()) << output.toStdString();
+    return document.array();
+}
+
+// Issued from the command line, numbered, registered with the digests of the
+// PDF and of the records; an amendment marks the protocol in both listings,
+// and the next protocol of that measurement replaces it.
+TEST_F(ReportProject, CommandLineIssuesProtocolsAndTheRegisterMarksAmendedOnes) {
+    module.ResultDataSet().SetRecNo(1);
+    const std::int64_t amended = AsInteger(module.ResultDataSet().Value(MeasureResultTablePk));
+    module.CloseProject();
+    const QString file = QString::fromStdString(project);
+    const QString settings = folder.filePath("zemvalkorta.ini");
+    SaveLaboratory(QFile::encodeName(settings).toStdString(),
+                   {"ИЛ «Бетон»", "г. Город", "RA.RU.1", "01.02.2020", "Петров П. П.", ""});
+    const QString year = QString::number(QDate::currentDate().year());
+
+    int status = -1;
+    const QString first = folder.filePath("first.pdf");
+    QString output = RunCli({"report", file, "--all", "--pdf", first, "--protocol", "--customer", "АО «Мост»",
+                             "--object", "Плита П-1", "--operator", "Иванова А. С.", "--settings", settings},
+                            status);
+    ASSERT_EQ(status, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("protocol 1/" + year + " issued")) << output.toStdString();
+    EXPECT_TRUE(output.contains("7 pages")) << output.toStdString();  // the cover and three measurements' two pages
+    const QString text = PdfText(first);
+    for (const QString& expected :
+         {QStringLiteral("ИЛ «Бетон»"), QStringLiteral("ПРОТОКОЛ ИСПЫТАНИЙ № 1/") + year,
+          QStringLiteral("Заказчик: АО «Мост»"), QStringLiteral("Объект испытаний: Плита П-1"),
+          QStringLiteral("Иванова А. С."), QStringLiteral("Петров П. П."), QStringLiteral("Страница 7 из 7")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Взамен")));
+
+    output = RunCli({"protocols", file, "--json"}, status);
+    ASSERT_EQ(status, 0) << output.toStdString();
+    QJsonArray protocols = ProtocolsJson(output);
+    ASSERT_EQ(protocols.size(), 1);
+    QJsonObject protocol = protocols[0].toObject();
+    EXPECT_EQ(protocol["number"].toString(), "1/" + year);
+    EXPECT_EQ(protocol["customer"].toString(), QStringLiteral("АО «Мост»"));
+    EXPECT_EQ(protocol["operator"].toString(), QStringLiteral("Иванова А. С."));
+    QFile written(first);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(protocol["pdf_sha256"].toString(),
+              QString::fromLatin1(QCryptographicHash::hash(written.readAll(), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(protocol["measures"].toArray().size(), 3);  // the row with only the standard specimen is not covered
+    EXPECT_FALSE(protocol["changed_after_issue"].toBool());
+
+    // A report that is no protocol stays the appendices alone, lab or not.
+    output = RunCli({"report", file, "--all", "--pdf", folder.filePath("plain.pdf"), "--settings", settings}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(output.contains("6 pages")) << output.toStdString();
+
+    ASSERT_TRUE(module.OpenProject(project)) << module.LastError();
+    ASSERT_TRUE(module.ResultDataSet().Locate(MeasureResultTablePk, FieldValue{amended}));
+    module.SetMeasureComment("перемерен");
+    module.PostChanges();
+    module.SaveChanges();
+    module.CloseProject();
+
+    output = RunCli({"protocols", file, "--json"}, status);
+    protocol = ProtocolsJson(output)[0].toObject();
+    EXPECT_TRUE(protocol["changed_after_issue"].toBool());
+    EXPECT_EQ(protocol["state"].toString(), QStringLiteral("изменено после выдачи"));
+    output = RunCli({"protocols", file}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("изменено после выдачи"))) << output.toStdString();
+
+    const QString second = folder.filePath("second.pdf");
+    output = RunCli(
+        {"report", file, "--current", QString::number(amended), "--pdf", second, "--protocol", "--settings", settings},
+        status);
+    ASSERT_EQ(status, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("protocol 2/" + year + " issued")) << output.toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(PdfText(second).contains(QStringLiteral("Взамен протокола № 1/%1 от %2").arg(year, today)));
+
+    // Without a lab name nothing is issued.
+    const QString empty = folder.filePath("empty.ini");
+    output = RunCli({"report", file, "--all", "--pdf", folder.filePath("none.pdf"), "--protocol", "--settings", empty},
+                    status);
+    EXPECT_EQ(status, 1) << output.toStdString();
+    output = RunCli({"protocols", file, "--json"}, status);
+    protocols = ProtocolsJson(output);
+    ASSERT_EQ(protocols.size(), 2);
+    EXPECT_TRUE(protocols[0].toObject()["changed_after_issue"].toBool());
+    EXPECT_FALSE(protocols[1].toObject()["changed_after_issue"].toBool());
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(ReportTemplate, PagesHoldTheFieldsTheBuildFills) {
                                     "PatternDeltaVolumeMemo",
                                     "PatternTettaMemo",
                                     "PatternAverageTettaMemo",
-                                    "AverageFrostResistanceMemo"};
+                                    "AverageFrostResistanceMemo",
+                                    "OperatorNameMemo"};
     QStringList sortedExpected = tableNames;
     sortedExpected.sort();
     QStringList names = NamesOf(table);

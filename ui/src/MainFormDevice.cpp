@@ -11,8 +11,10 @@
 #include "report/DataModuleRows.h"
 #include "report/PrintReportAction.h"
 #include "report/SummaryFiles.h"
+#include "storage/LaboratorySettings.h"
 #include "storage/MainDataModuleUnit.h"
 #include "storage/TextExport.h"
+#include "ui/CommandErrors.h"
 #include "ui/DeviceScreenShotForm.h"
 #include "ui/DownloadForm.h"
 #include "ui/FileDialogs.h"
@@ -74,7 +76,11 @@ void TMainForm::PrintReportActionExecute() {
     ReportOptions options;
     for (int channel = 0; channel < ChannelCount; ++channel)
         options.ChannelColours[std::size_t(channel)] = ToQColor(currentSettings_.SeriesColor[std::size_t(channel)]);
-    zemvalkorta::PrintReportActionExecute(this, rows, options, ReportScope, MainDBGrid);
+    ProtocolContext protocol;
+    protocol.Module = &data_;
+    protocol.Operator = data_.History().Operator();
+    RunCommand(this, [&] { protocol.Laboratory = LoadLaboratory(QFile::encodeName(settingsPath_).toStdString()); });
+    zemvalkorta::PrintReportActionExecute(this, rows, options, ReportScope, MainDBGrid, &protocol);
 }
 
 void TMainForm::ExportActionExecute() {

@@ -44,6 +44,7 @@
 #include "ui/MeasureListModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProjectCheckProgress.h"
+#include "ui/ProtocolForms.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ResultGridTexts.h"
 
@@ -119,6 +120,7 @@ TMainForm::TMainForm(TMainDataModule& dataModule, QString settingsPath, QWidget*
     descriptionLayout->addWidget(DescriptionMemo);
     DataPage = CreateDataPage();
     InstallHistoryCommands(this, data_, settingsPath_, MainDBGrid);
+    InstallProtocolCommands(this, data_, settingsPath_);
     MainPageControl->addTab(DescriptionPage, QStringLiteral("Описание"));
     MainPageControl->addTab(DataPage, QStringLiteral("Данные"));
     setCentralWidget(MainPageControl);

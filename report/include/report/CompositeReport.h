@@ -29,6 +29,8 @@ public:
     bool Prepare(const ReportProgress& progress = {});
 
     const std::vector<ReportPage>& Pages() const { return pages_; }
+    // For what is written onto prepared pages afterwards (a protocol's number at its issue).
+    std::vector<ReportPage>& MutablePages() { return pages_; }
 
 private:
     struct Entry {

@@ -17,6 +17,11 @@ public:
     void First() override { module_.ResultDataSet().First(); }
     void Next() override { module_.ResultDataSet().Next(); }
     int GetRecordCount() const override { return module_.GetRecordCount(); }
+    std::optional<std::int64_t> CurrentKey() const override {
+        const FieldValue key = module_.ResultDataSet().Value(MeasureResultTablePk);
+        if (IsNull(key)) return std::nullopt;
+        return AsInteger(key);
+    }
     void BeginBulkUpdate() override { module_.BeginBulkUpdate(); }
     void EndBulkUpdate() override { module_.EndBulkUpdate(); }
     void SaveRecNo() override { module_.SaveRecNo(); }

@@ -8,6 +8,8 @@
 
 #include "report/ReportBuilder.h"
 #include "report/ReportRows.h"
+#include "storage/LaboratorySettings.h"
+#include "storage/MainDataModuleUnit.h"
 
 namespace zemvalkorta {
 
@@ -15,7 +17,17 @@ namespace zemvalkorta {
 // whichever button closed the dialog. mainDBGrid, when given, gets the
 // keyboard focus back afterwards if it can take it. Returns whether a
 // preview was shown.
+//
+// With a project, the appendix pages carry the digests of their records and
+// the operator's name; when the lab has a name, the report is a test
+// protocol: the dialog asks for the customer and the object, the cover page
+// leads, and printing or saving it from the preview issues it.
+struct ProtocolContext {
+    TMainDataModule* Module = nullptr;
+    LaboratorySettings Laboratory;
+    OperatorIdentity Operator;
+};
 bool PrintReportActionExecute(QWidget* parent, ReportRows& rows, const ReportOptions& options, int& reportScope,
-                              QWidget* mainDBGrid = nullptr);
+                              QWidget* mainDBGrid = nullptr, const ProtocolContext* protocol = nullptr);
 
 }  // namespace zemvalkorta

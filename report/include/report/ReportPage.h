@@ -34,6 +34,14 @@ public:
     void SetChart(const ReportChart& chart);
     const std::optional<ReportChart>& Chart() const { return chart_; }
 
+    // Small print at the two ends of the page-number line; empty: none.
+    void SetFooterNotes(QString left, QString right) {
+        footerLeft_ = std::move(left);
+        footerRight_ = std::move(right);
+    }
+    const QString& FooterLeft() const { return footerLeft_; }
+    const QString& FooterRight() const { return footerRight_; }
+
     void EmitBody() { bodyEmitted_ = true; }
     bool BodyEmitted() const { return bodyEmitted_; }
 
@@ -43,6 +51,8 @@ private:
     ReportPageTemplate template_;
     std::optional<ReportChart> chart_;
     bool bodyEmitted_ = false;
+    QString footerLeft_;
+    QString footerRight_;
 };
 
 }  // namespace zemvalkorta

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "report/ReportIssuer.h"
 #include "report/ReportPage.h"
 
 class QLabel;
@@ -48,6 +49,9 @@ public:
     explicit ReportPreviewDialog(const std::vector<ReportPage>& pages, QWidget* parent = nullptr);
 
     ReportPageView* PageView() const { return view_; }
+    // A report that is a protocol: every print and save goes out as its
+    // issue. The issuer must outlive the dialog.
+    void SetIssuer(ReportIssuer* issuer) { issuer_ = issuer; }
     void ZoomIn();
     void ZoomOut();
     void ShowTwoPages();
@@ -55,7 +59,9 @@ public:
     void Save();
     // Writes the pages as the filter says: PDF, or one JPEG per page at
     // quality 100. Shows progress for long reports; false when the file could
-    // not be written or the operator cancelled.
+    // not be written or the operator cancelled. With an issuer, the writing is
+    // the protocol's issue; an issue that cannot be recorded throws, and the
+    // written files are removed again.
     bool SaveReport(const QString& fileName, const QString& filter);
     // Under the pages after a save: which files were written, by name, and where.
     QLabel* SavedFilesLabel() const { return savedFiles_; }
@@ -70,6 +76,7 @@ private:
     bool fitting_ = true;  // keeps two pages in view until the operator zooms
     bool saveCancelled_ = false;
     QLabel* savedFiles_;
+    ReportIssuer* issuer_ = nullptr;
 };
 
 // "Сохранено 2 файла в /folder: отчёт_1.jpg, отчёт_2.jpg".

@@ -3,6 +3,7 @@
 // The measurement list as the report walks it: a cursor over the project's
 // rows with the data module's bulk-update and remembered-row operations.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     virtual void First() = 0;
     virtual void Next() = 0;
     virtual int GetRecordCount() const = 0;
+    // The current row's key, when the rows have keys.
+    virtual std::optional<std::int64_t> CurrentKey() const { return std::nullopt; }
 
     virtual void BeginBulkUpdate() {}
     virtual void EndBulkUpdate() {}
@@ -38,6 +41,8 @@ public:
     void First() override;
     void Next() override;
     int GetRecordCount() const override { return static_cast<int>(rows_.size()); }
+    // The row's position from 1 stands for its key.
+    std::optional<std::int64_t> CurrentKey() const override { return current_ + 1; }
     void SaveRecNo() override { saved_ = current_; }
     void RestoreRecNo() override;
 

@@ -69,5 +69,7 @@ const ReportTemplate& MainReport();
 const ReportTemplate& EasyReport();
 
 inline const QString TablePageName = QStringLiteral("Page2");
+// Beside the table page's "Испытания провёл": the operator's name, when one is set.
+inline const QString OperatorNameField = QStringLiteral("OperatorNameMemo");
 
 }  // namespace zemvalkorta

@@ -38,6 +38,18 @@ std::vector<SummaryMeasure> ReadSummaryMeasures(TMainDataModule& module);
 
 inline constexpr int SummaryColumnCount = 20;
 
+// The columns that other tables (the protocol's cover) take over.
+enum SummaryColumn : int {
+    SummaryStart = 0,
+    SummaryNumber = 1,
+    SummaryChannel = 2,
+    SummaryDeltaVolume = 10,
+    SummaryTetta = 11,
+    SummaryCycles = 12,
+    SummaryGrade = 13,
+    SummaryAverageGrade = 16,
+};
+
 // "Дата начала", "№ измерения", ... "Оператор".
 const QStringList& SummaryHeaders();
 

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include "report/ProtocolCover.h"
+
+class QLineEdit;
 class QRadioButton;
 
 namespace zemvalkorta {
@@ -22,9 +25,19 @@ public:
     QRadioButton* CurrentRecordRadioButton() const { return currentRecordRadioButton_; }
     QRadioButton* AllRecordsRadioButton() const { return allRecordsRadioButton_; }
 
+    // A report that is a test protocol asks for its customer and object too.
+    void ShowProtocolFields(bool shown);
+    QString Customer() const;
+    QString Object() const;
+    QLineEdit* CustomerEdit() const { return customerEdit_; }
+    QLineEdit* ObjectEdit() const { return objectEdit_; }
+
 private:
     QRadioButton* currentRecordRadioButton_;
     QRadioButton* allRecordsRadioButton_;
+    QWidget* protocolFields_;
+    QLineEdit* customerEdit_;
+    QLineEdit* objectEdit_;
 };
 
 }  // namespace zemvalkorta

@@ -134,6 +134,13 @@ public:
     using SaveStep = std::function<void(FirebirdSession& session)>;
     int AddSaveStep(SaveStep step);
     void RemoveSaveStep(int id);
+    // Writes that are not cached changes (the register of issued protocols)
+    // as one unit, the way a save writes: inside a savepoint of the project's
+    // transaction, committed (retaining it) when write returns, rolled back
+    // whole when it throws, which is rethrown. Cached changes are not sent.
+    void WriteCommitted(const SaveStep& write);
+    // The open project's connection, for readers past the caches.
+    FirebirdSession& Session() { return *session_; }
     void DeleteAllRecords();
 
     bool IsProjectOpen() const;
