@@ -89,6 +89,7 @@ int RunReport(const Arguments& arguments) {
     DataModuleRows rows(module);
     ReportOptions options;
     options.RecordDigests = RecordDigestTexts(module, current ? std::optional<std::int64_t>(key) : std::nullopt);
+    options.ChainDigest = ChainDigestText(module);
     options.OperatorName = QString::fromStdString(identity.Name);
     if (protocol)
         SetProtocolOptions(options, module, laboratory, QString::fromStdString(customer),

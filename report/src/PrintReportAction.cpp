@@ -35,6 +35,7 @@ bool PrintReportActionExecute(QWidget* parent, ReportRows& rows, const ReportOpt
                 reportScope == CurrentRecordReport ? rows.CurrentKey() : std::nullopt;
             if (reportScope != CurrentRecordReport || onlyKey)
                 jobOptions.RecordDigests = RecordDigestTexts(*protocol->Module, onlyKey);
+            jobOptions.ChainDigest = ChainDigestText(*protocol->Module);
             jobOptions.OperatorName = QString::fromStdString(protocol->Operator.Name);
             if (isProtocol)
                 SetProtocolOptions(jobOptions, *protocol->Module, protocol->Laboratory, customer, object,

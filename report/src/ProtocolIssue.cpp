@@ -35,10 +35,17 @@ Sha256 FileDigest(const QString& fileName) {
 
 std::map<std::int64_t, QString> RecordDigestTexts(TMainDataModule& module, std::optional<std::int64_t> onlyKey) {
     std::map<std::int64_t, QString> texts;
-    if (!module.IsProjectOpen()) return texts;
+    // Unsaved changes are on the pages but not in the file: no digest names them.
+    if (!module.IsProjectOpen() || module.IsModified()) return texts;
     for (const auto& [key, digests] : ReadStoredRecordDigests(module.Session(), onlyKey))
         texts.emplace(key, FromUtf8(ShortDigestText(digests.Record)));
     return texts;
+}
+
+QString ChainDigestText(TMainDataModule& module) {
+    if (!module.IsProjectOpen() || module.IsModified() || !module.History().IsKept()) return {};
+    const std::optional<Sha256> head = module.History().ChainHead();
+    return head ? FromUtf8(ShortDigestText(*head)) : QString();
 }
 
 void SetProtocolOptions(ReportOptions& options, TMainDataModule& module, const LaboratorySettings& laboratory,

@@ -152,6 +152,7 @@ TEST_F(ReportProject, CommandLineWritesTheUsersDecimalSeparatorInEveryOutput) {
         ReportOptions options;
         options.Separators = separators;
         options.RecordDigests = RecordDigestTexts(module);  // as the command line's footers
+        options.ChainDigest = ChainDigestText(module);
         ReportJob job(rows, options);
         CompositeReport report;
         EXPECT_TRUE(job.Build(report, CurrentRecordReport));
@@ -257,6 +258,12 @@ TEST_F(ReportProject, CommandLineIssuesProtocolsAndTheRegisterMarksAmendedOnes) 
           QStringLiteral("Иванова А. С."), QStringLiteral("Петров П. П."), QStringLiteral("Страница 7 из 7")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Взамен")));
+    // The appendices name the record as verify finds it.
+    output = RunCli({"verify", file, "--json"}, status);
+    ASSERT_EQ(status, 0) << output.toStdString();
+    const QString chain = QJsonDocument::fromJson(output.toUtf8()).object()["LastEntryDigest"].toString().left(16);
+    ASSERT_EQ(chain.size(), 16);
+    EXPECT_TRUE(text.contains(QStringLiteral("Журнал: ") + chain)) << chain.toStdString();
 
     output = RunCli({"protocols", file, "--json"}, status);
     ASSERT_EQ(status, 0) << output.toStdString();
@@ -284,6 +291,11 @@ TEST_F(ReportProject, CommandLineIssuesProtocolsAndTheRegisterMarksAmendedOnes) 
     module.PostChanges();
     module.SaveChanges();
     module.CloseProject();
+
+    // The printed digest is found again, with the amendment made since.
+    output = RunCli({"verify", file, "--against", chain}, status);
+    EXPECT_EQ(status, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("edit  #%1").arg(amended))) << output.toStdString();
 
     output = RunCli({"protocols", file, "--json"}, status);
     protocol = ProtocolsJson(output)[0].toObject();

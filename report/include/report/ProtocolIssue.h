@@ -31,6 +31,10 @@ public:
 // for, as the footers print it.
 std::map<std::int64_t, QString> RecordDigestTexts(TMainDataModule& module,
                                                   std::optional<std::int64_t> onlyKey = std::nullopt);
+// The first 16 digits of the digest of the history's last entry: what a
+// report's appendix names the whole record by (`verify --against`). Empty
+// without a history, or while changes are unsaved.
+QString ChainDigestText(TMainDataModule& module);
 
 // Sets the options for a protocol when the lab has a name: the cover with
 // today's date, the number the next protocol would get and, once the
