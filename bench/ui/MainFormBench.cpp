@@ -20,6 +20,7 @@
 #include "storage/MainDataModuleUnit.h"
 #include "ui/DownloadForm.h"
 #include "ui/FileDialogs.h"
+#include "ui/HistoryCheck.h"
 #include "ui/MainForm.h"
 #include "ui/MessageBoxes.h"
 
@@ -184,6 +185,30 @@ int main(int argc, char** argv) {
             "and the event loop %d\n",
             figures.OverTarget, slowReads, slowShows, slowRest);
         instrument->Stop();
+
+        // The open of the same project as the operator does it: the check of
+        // its records against their history runs beside the window and must
+        // not hold up its first paint.
+        form.CloseProjectAction->trigger();
+        QElapsedTimer open;
+        bool checked = false;
+        double checkEnded = 0;
+        open.start();
+        form.OpenProjectAtStart(folder.filePath(QStringLiteral("many.fdb")));
+        if (auto* check = form.findChild<HistoryCheck*>()) {
+            QObject::connect(check, &HistoryCheck::Finished, &form, [&] {
+                checked = true;
+                checkEnded = double(open.nsecsElapsed()) / 1e6;
+            });
+        }
+        form.repaint();
+        QCoreApplication::processEvents();
+        const double painted = double(open.nsecsElapsed()) / 1e6;
+        for (int i = 0; i < 600 && !checked; ++i) QTest::qWait(50);
+        std::printf(
+            "Open of %d measurements in the window: first paint after %.0f ms; the history check beside it %s "
+            "after %.0f ms\n",
+            data.GetRecordCount(), painted, checked ? "ended" : "had not ended", checked ? checkEnded : painted);
     }
     data.CloseProject();
     UsbDone();

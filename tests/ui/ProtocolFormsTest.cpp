@@ -60,8 +60,8 @@ private Q_SLOTS:
         TMainForm form(data, folder.filePath(QStringLiteral("zemvalkorta.ini")));
         QStringList view;
         for (QAction* item : form.menuBar()->actions())
-            if (item->menu() != nullptr && item->text() == QStringLiteral("Вид"))
-                for (QAction* action : item->menu()->actions()) view << action->text();
+            if (item->menu() != nullptr && item->text().remove(QLatin1Char('&')) == QStringLiteral("Вид"))
+                for (QAction* action : item->menu()->actions()) view << action->text().remove(QLatin1Char('&'));
         const auto at = view.indexOf(QStringLiteral("Оператор..."));
         QVERIFY(at >= 0);
         QCOMPARE(view.value(at + 1), QStringLiteral("Лаборатория..."));

@@ -19,6 +19,7 @@
 #include "ui/CommandErrors.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OperatorNameDialog.h"
+#include "ui/ViewMenu.h"
 
 namespace zemvalkorta {
 
@@ -94,15 +95,6 @@ void HistoryForm::ShowEntry(int row) {
 }
 
 namespace {
-
-QMenu* ViewMenu(QWidget* window) {
-    auto* main = qobject_cast<QMainWindow*>(window);
-    if (main == nullptr) return nullptr;
-    for (QAction* action : main->menuBar()->actions())
-        if (action->menu() != nullptr && QString(action->text()).remove(QLatin1Char('&')) == QStringLiteral("Вид"))
-            return action->menu();
-    return main->menuBar()->addMenu(QStringLiteral("Вид"));
-}
 
 std::optional<std::int64_t> CurrentMeasure(TMainDataModule& data) {
     CachedDataSet& rows = data.ResultDataSet();

@@ -22,6 +22,7 @@
 #include "storage/ProtocolRegister.h"
 #include "ui/CommandErrors.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ViewMenu.h"
 
 namespace zemvalkorta {
 
@@ -29,14 +30,6 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QLineEdit* edit) { return edit->text().simplified().toStdString(); }
-
-QMenu* ViewMenu(QWidget* window) {
-    auto* main = qobject_cast<QMainWindow*>(window);
-    if (main == nullptr) return nullptr;
-    for (QAction* action : main->menuBar()->actions())
-        if (action->menu() != nullptr && action->text() == QStringLiteral("Вид")) return action->menu();
-    return main->menuBar()->addMenu(QStringLiteral("Вид"));
-}
 
 constexpr int StateColumn = 1;
 constexpr int MaximumColumnWidth = 220;
@@ -149,14 +142,14 @@ ProtocolsForm::ProtocolsForm(const std::vector<ProtocolListRow>& rows, QWidget* 
 
 void InstallProtocolCommands(QWidget* window, TMainDataModule& data, const QString& settingsPath) {
     const std::filesystem::path settingsFile = QFile::encodeName(settingsPath).toStdString();
-    auto* laboratory = new QAction(QStringLiteral("Лаборатория..."), window);
+    auto* laboratory = new QAction(QStringLiteral("&Лаборатория..."), window);
     laboratory->setStatusTip(QStringLiteral("Лаборатория, выдающая протоколы испытаний, и шаблон их номеров"));
     ConnectCommand(laboratory, &QAction::triggered, window, [window, settingsFile] {
         LaboratoryForm form(settingsFile, window);
         form.SetLaboratory(LoadLaboratory(settingsFile));
         form.exec();
     });
-    auto* protocols = new QAction(QStringLiteral("Выданные протоколы"), window);
+    auto* protocols = new QAction(QStringLiteral("&Выданные протоколы"), window);
     protocols->setStatusTip(QStringLiteral("Реестр протоколов испытаний, выданных по измерениям проекта"));
     ConnectCommand(protocols, &QAction::triggered, window, [window, &data] {
         if (!data.IsProjectOpen()) return;
