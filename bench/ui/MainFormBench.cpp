@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
         // The open of the same project as the operator does it: the check of
         // its records against their history runs beside the window and must
         // not hold up its first paint.
+        form.SaveProjectAction->trigger();
         form.CloseProjectAction->trigger();
         QElapsedTimer open;
         bool checked = false;
