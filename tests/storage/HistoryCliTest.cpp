@@ -13,6 +13,7 @@
 
 #include "ProjectFixture.h"
 #include "core/MeasureImage.h"
+#include "storage/FirebirdSession.h"
 
 namespace zemvalkorta::testing {
 namespace {
@@ -189,6 +190,16 @@ TEST_F(HistoryCliTest, SaveKilledAtAnyMomentLeavesRowsAndHistoryThatAgree) {
     EXPECT_GT(grown, 0);
 }
 
+// What another program sends through the engine's client library.
+void ChangeNumberBehindTheProgramsBack(const std::string& project, int number) {
+    FirebirdSession session;
+    session.Attach({project, "SYSDBA", ProjectPassword, "ASCII", 3});
+    session.StartTransaction();
+    session.Execute("UPDATE MEASURE_RESULT_TABLE SET MEASURE_NUMBER = " + std::to_string(number));
+    session.Commit();
+    session.Detach();
+}
+
 // verify as a script runs it: the exit status tells intact from changed, the
 // finding names the measurement, and a digest a report printed is found again.
 TEST_F(HistoryCliTest, VerifyTellsAChangeBehindTheProgramsBackAndFindsAPrintedDigest) {
@@ -203,7 +214,7 @@ TEST_F(HistoryCliTest, VerifyTellsAChangeBehindTheProgramsBackAndFindsAPrintedDi
     ASSERT_NE(at, std::string::npos);
     const std::string printed = intact.substr(at + 20, 16);
 
-    RunIsql(project_, "UPDATE MEASURE_RESULT_TABLE SET MEASURE_NUMBER = 999;\nCOMMIT;\n");
+    ChangeNumberBehindTheProgramsBack(project_, 999);
     EXPECT_EQ(RunCli("verify " + project_, &status),
               "#1: the stored record differs from its last recorded amendment\n");
     EXPECT_EQ(status, 4);
@@ -211,7 +222,7 @@ TEST_F(HistoryCliTest, VerifyTellsAChangeBehindTheProgramsBackAndFindsAPrintedDi
                 AllOf(HasSubstr("\"Intact\": false"), HasSubstr("\"MEASURE_RESULT_TABLE_PK\": 1")));
     EXPECT_EQ(status, 4);
 
-    RunIsql(project_, "UPDATE MEASURE_RESULT_TABLE SET MEASURE_NUMBER = 7;\nCOMMIT;\n");
+    ChangeNumberBehindTheProgramsBack(project_, 7);
     RunCli("set " + project_ + " 1 --comment 'после выдачи'", &status);
     ASSERT_EQ(status, 0);
     EXPECT_THAT(RunCli("verify " + project_ + " --against " + printed, &status),
