@@ -92,8 +92,14 @@ in_root() {
     mount --bind "$cache/archives" "$root/var/cache/apt/archives"
     mkdir -p "$root/opt/ccache"
     mount --bind "$cache/ccache" "$root/opt/ccache"
+    # The shell stays the first process of the namespace (else the last
+    # command of the script takes its place), so that orphans are reaped: the
+    # engine takes a process nobody reaped for a live holder of its locks, and
+    # a test that kills a program while it opens a project leaves its check
+    # process behind as such an orphan.
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -euo pipefail -c "$script"
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -euo pipefail -c "$script
+exit 0"
   ' in_root "$root" "$cache" "$script"
 }
 
