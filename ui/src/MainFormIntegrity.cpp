@@ -2,7 +2,7 @@
 // starts once a project is shown, never delays the open, and what it finds
 // shows as a bar over the list and as marks on the rows concerned.
 
-#include <QFileInfo>
+#include <QTableView>
 
 #include "storage/MainDataModuleUnit.h"
 #include "ui/HistoryCheck.h"
@@ -38,6 +38,8 @@ void TMainForm::ShowHistoryFindings(const IntegrityReport& report) {
         tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FindingTextRu(finding);
     }
     measureListModel_->SetFlagged(std::move(flagged));
+    // The mark sits beside the number: its column widens to keep the number whole.
+    MainDBGrid->resizeColumnToContents(2);
     integrityBar_->ShowFindings(IntegritySummaryRu(report),
                                 FindingLinesRu(report, [this](std::int64_t pk) { return MeasureNameOf(pk); }));
 }
