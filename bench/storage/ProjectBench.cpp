@@ -96,34 +96,62 @@ StoreFigures MeasureStore(const std::filesystem::path& folder, int count) {
 
 // The first open of a project made before the history of amendments, which
 // gains the history's tables then. Such projects have pages of 4,096 bytes.
+// The window opens it with the history's start deferred and starts the
+// history beside itself: the begin entry digests every stored image.
 struct OlderOpen {
-    double First = 0;  // ms, gaining the history's tables
-    double Next = 0;   // ms, the open after it
+    double First = 0;      // ms, the open the window waits for
+    double Digests = 0;    // ms, reading the begin entry's digests in an attachment of their own
+    double Start = 0;      // ms, making the tables and writing the begin entry with them
+    double Immediate = 0;  // ms, an open that starts the history itself, as the command line's does
+    double Next = 0;       // ms, the open after it
 };
 
-OlderOpen OlderProjectFirstOpen(const std::filesystem::path& folder) {
-    const std::filesystem::path project = folder / "older.fdb";
+constexpr int OlderRows = 500;
+
+std::filesystem::path OlderProject(const std::filesystem::path& folder) {
+    const std::filesystem::path project = folder / "older-500.fdb";
+    if (std::filesystem::exists(folder / "older-500.done")) return project;
     std::filesystem::remove(project);
-    {
-        TMainDataModule older;
-        older.History().SetEnabled(false);
-        older.SetNewFilePageSize(4096);
-        if (!older.CreateProject(project.string()) || !older.OpenProject(project.string()))
-            throw std::runtime_error("cannot create " + project.string() + ": " + older.LastError());
-        AddRows(older, 0, 3);
-        older.CloseProject();
-    }
+    TMainDataModule older;
+    older.History().SetEnabled(false);
+    older.SetNewFilePageSize(4096);
+    if (!older.CreateProject(project.string()) || !older.OpenProject(project.string()))
+        throw std::runtime_error("cannot create " + project.string() + ": " + older.LastError());
+    for (int first = 0; first < OlderRows; first += 100) AddRows(older, first, 100);
+    older.CloseProject();
+    std::ofstream(folder / "older-500.done") << OlderRows;
+    return project;
+}
+
+OlderOpen OlderProjectFirstOpen(const std::filesystem::path& folder) {
+    const std::filesystem::path made = OlderProject(folder);
+    const std::filesystem::path project = folder / "older-copy.fdb";
     OlderOpen took;
-    TMainDataModule module;
-    auto start = Clock::now();
-    if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
-    took.First = Milliseconds(Clock::now() - start);
-    if (!module.History().IsKept()) throw std::runtime_error("the older project did not gain its history");
-    module.CloseProject();
-    start = Clock::now();
-    if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
-    took.Next = Milliseconds(Clock::now() - start);
-    module.CloseProject();
+    for (const bool deferred : {true, false}) {
+        std::filesystem::copy_file(made, project, std::filesystem::copy_options::overwrite_existing);
+        TMainDataModule module;
+        module.History().SetStartDeferred(deferred);
+        auto start = Clock::now();
+        if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
+        (deferred ? took.First : took.Immediate) = Milliseconds(Clock::now() - start);
+        if (deferred) {
+            if (!module.History().StartPending()) throw std::runtime_error("the older project's start is not pending");
+            start = Clock::now();
+            const RowDigestList digests = ReadRowDigestListOfFile(project.string());
+            took.Digests = Milliseconds(Clock::now() - start);
+            start = Clock::now();
+            module.History().CompleteStart(digests);
+            took.Start = Milliseconds(Clock::now() - start);
+        }
+        if (!module.History().IsKept()) throw std::runtime_error("the older project did not gain its history");
+        module.CloseProject();
+        if (deferred) continue;
+        start = Clock::now();
+        if (!module.OpenProject(project.string())) throw std::runtime_error(module.LastError());
+        took.Next = Milliseconds(Clock::now() - start);
+        if (!module.History().Verify().Intact()) throw std::runtime_error("the older project's history is not intact");
+        module.CloseProject();
+    }
     std::filesystem::remove(project);
     return took;
 }
@@ -151,19 +179,23 @@ int main(int argc, char** argv) {
                 runs.front().Ratio, runs.back().Ratio);
             pass = pass && median.Ratio <= 10;
 
-            std::vector<double> opens, nextOpens;
-            for (int run = 0; run < Runs; ++run) {
-                const OlderOpen open = OlderProjectFirstOpen(project.parent_path());
-                opens.push_back(open.First);
-                nextOpens.push_back(open.Next);
-            }
-            std::sort(opens.begin(), opens.end());
-            std::sort(nextOpens.begin(), nextOpens.end());
+            std::vector<OlderOpen> opens;
+            for (int run = 0; run < Runs; ++run) opens.push_back(OlderProjectFirstOpen(project.parent_path()));
+            auto sorted = [&](double OlderOpen::*figure) {
+                std::vector<double> values;
+                for (const OlderOpen& open : opens) values.push_back(open.*figure);
+                std::sort(values.begin(), values.end());
+                return values;
+            };
+            const auto first = sorted(&OlderOpen::First);
             std::printf(
-                "first open of a project made before the history: %.0f ms (median of %d; %.0f..%.0f; target <= "
-                "300); the open after it %.0f ms\n",
-                opens[Runs / 2], Runs, opens.front(), opens.back(), nextOpens[Runs / 2]);
-            pass = pass && opens[Runs / 2] <= 300;
+                "first open of a project made before the history, %d measurements: %.0f ms (median of %d; %.0f..%.0f; "
+                "target <= 300); its history started beside the window after it: digests read %.0f ms, tables and "
+                "begin entry %.0f ms; an open that starts it at once %.0f ms; the open after it %.0f ms\n",
+                OlderRows, first[Runs / 2], Runs, first.front(), first.back(), sorted(&OlderOpen::Digests)[Runs / 2],
+                sorted(&OlderOpen::Start)[Runs / 2], sorted(&OlderOpen::Immediate)[Runs / 2],
+                sorted(&OlderOpen::Next)[Runs / 2]);
+            pass = pass && first[Runs / 2] <= 300;
         }
         if (storeOnly) {
             std::printf("%s\n", pass ? "all targets met" : "TARGET MISSED");

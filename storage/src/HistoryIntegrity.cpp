@@ -111,10 +111,10 @@ std::map<std::int64_t, RowDigestPair> ReadRows(FirebirdSession& session, const s
 
 }  // namespace
 
-RowDigestList ReadRowDigestList(FirebirdSession& session) {
+RowDigestList ReadRowDigestList(FirebirdSession& session, const std::atomic<bool>* stop) {
     RowDigestList list;
-    list.Rows = ReadRows(session);
-    if (ReadHistoryObjects(session).OriginalTable) list.Originals = ReadOriginals(session);
+    list.Rows = ReadRows(session, stop);
+    if (ReadHistoryObjects(session).OriginalTable) list.Originals = ReadOriginals(session, stop);
     return list;
 }
 
@@ -166,17 +166,32 @@ IntegrityReport VerifyHistory(FirebirdSession& session, const std::atomic<bool>*
     return CheckIntegrity(ReadStoredState(session, stop));
 }
 
-IntegrityReport VerifyProjectFile(const std::string& path, const std::atomic<bool>* stop) {
+namespace {
+
+// An attachment and a read-only transaction of their own, beside whatever
+// else holds the file in this process.
+template <typename Read>
+auto ReadProjectFile(const std::string& path, Read read) {
     FirebirdSession session;
     ConnectionParameters parameters{path, "SYSDBA", ProjectPassword, "ASCII", 3};
     // A check writes nothing, not even the cleaning up of old record versions.
     parameters.WithoutGarbageCollection = true;
     session.Attach(parameters);
     session.StartTransaction(true);
-    IntegrityReport report = VerifyHistory(session, stop);
+    auto result = read(session);
     session.Rollback();
     session.Detach();
-    return report;
+    return result;
+}
+
+}  // namespace
+
+IntegrityReport VerifyProjectFile(const std::string& path, const std::atomic<bool>* stop) {
+    return ReadProjectFile(path, [stop](FirebirdSession& session) { return VerifyHistory(session, stop); });
+}
+
+RowDigestList ReadRowDigestListOfFile(const std::string& path, const std::atomic<bool>* stop) {
+    return ReadProjectFile(path, [stop](FirebirdSession& session) { return ReadRowDigestList(session, stop); });
 }
 
 }  // namespace zemvalkorta

@@ -456,6 +456,9 @@ void TMainDataModule::SaveChanges() {
     for (CachedDataSet* dataSet : {resultDataSet_.get(), descriptionDataSet_.get()})
         if (dataSet->HasCachedChanges()) changed.push_back(dataSet);
     if (changed.empty()) return;
+    // The history starts before the first save it records: a start left to
+    // the window's background is made here when the operator saves first.
+    if (history_->StartPending()) history_->CompleteStart();
     BeginSave();
     bool committing = false;
     try {

@@ -75,6 +75,10 @@ const char* const ChainHeadQuery =
     "SELECT FIRST 1 ENTRY_DIGEST FROM MEASURE_HISTORY_TABLE WHERE ENTRY_DIGEST IS NOT NULL\n"
     "ORDER BY MEASURE_HISTORY_TABLE_PK DESC";
 
+const char* const UnrecordedRowsQuery =
+    "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MEASURE_RESULT_TABLE)\n"
+    "  AND NOT EXISTS (SELECT 1 FROM MEASURE_HISTORY_TABLE)";
+
 // The two triggers that keep the history's tables from change, when inactive.
 const char* const InactiveTriggersQuery =
     "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('MEASURE_HISTORY_KEEP',\n"
@@ -206,52 +210,86 @@ void MeasureHistory::CreateTables() {
 void MeasureHistory::Prepare() {
     Forget();
     repairs_.clear();
+    pending_.reset();
     if (!enabled_) return;
-    const std::vector<std::string> missing = MissingObjects();
+    StartNeeds needs = FindStartNeeds();
+    if (needs.Any() && startDeferred_) {
+        pending_ = std::move(needs);
+        return;
+    }
+    MakeWhole(needs, std::nullopt);
+}
+
+void MeasureHistory::CompleteStart(const std::optional<RowDigestList>& digests) {
+    if (!pending_) return;
+    try {
+        MakeWhole(*pending_, digests);
+    } catch (...) {
+        // Part of it may be committed: what still lacks is found again, and
+        // the begin entry stays owed.
+        try {
+            StartNeeds again = FindStartNeeds();
+            again.BeginOwed = true;
+            pending_ = std::move(again);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    pending_.reset();
+}
+
+MeasureHistory::StartNeeds MeasureHistory::FindStartNeeds() {
+    StartNeeds needs;
+    needs.Missing = MissingObjects();
     // Some of its objects left: the project kept a history that lost the
     // rest, which is never made good silently.
-    const bool keptBefore = missing.size() < std::size(HistorySchema);
-    const bool tableKept = std::find(missing.begin(), missing.end(), "MEASURE_HISTORY_TABLE") == missing.end();
-    bool startChain = false;
-    if (tableKept && AsInteger(session_.Select(DigestColumnsQuery).Rows.at(0).at(0)) == 0) {
-        // A history kept before the chain: its entries stay as they are, the
-        // chain starts after them.
+    needs.KeptBefore = needs.Missing.size() < std::size(HistorySchema);
+    const bool tableKept =
+        std::find(needs.Missing.begin(), needs.Missing.end(), "MEASURE_HISTORY_TABLE") == needs.Missing.end();
+    // A history kept before the chain: its entries stay as they are, the
+    // chain starts after them.
+    needs.AddsDigestColumns = tableKept && AsInteger(session_.Select(DigestColumnsQuery).Rows.at(0).at(0)) == 0;
+    for (const auto& row : session_.Select(InactiveTriggersQuery).Rows)
+        needs.Inactive.push_back(TrimRight(AsText(row.at(0))));
+    // Every save of a kept history writes entries, so stored rows beside an
+    // empty history were never recorded.
+    if (needs.Missing.empty() && !needs.AddsDigestColumns)
+        needs.BeginOwed = session_.Select(UnrecordedRowsQuery).Rows.size() == 1;
+    return needs;
+}
+
+void MeasureHistory::MakeWhole(const StartNeeds& needs, const std::optional<RowDigestList>& digests) {
+    if (needs.AddsDigestColumns) {
         session_.StartTransaction();
         session_.Execute(AddDigestColumns);
         session_.CommitRetaining();
-        startChain = true;
     }
     std::vector<std::string> reasons;
-    if (!missing.empty()) {
-        CreateMissing(missing);
-        if (keptBefore) reasons.push_back(JoinedNames(missing) + " missing");
-        startChain = true;
+    if (!needs.Missing.empty()) {
+        CreateMissing(needs.Missing);
+        if (needs.KeptBefore) reasons.push_back(JoinedNames(needs.Missing) + " missing");
     }
-    std::vector<std::string> inactive;
-    for (const auto& row : session_.Select(InactiveTriggersQuery).Rows)
-        inactive.push_back(TrimRight(AsText(row.at(0))));
-    if (!inactive.empty()) {
+    if (!needs.Inactive.empty()) {
         session_.StartTransaction();
-        for (const std::string& name : inactive) session_.Execute("ALTER TRIGGER " + name + " ACTIVE");
+        for (const std::string& name : needs.Inactive) session_.Execute("ALTER TRIGGER " + name + " ACTIVE");
         session_.CommitRetaining();
-        reasons.push_back(JoinedNames(inactive) + " inactive");
-        startChain = true;
+        reasons.push_back(JoinedNames(needs.Inactive) + " inactive");
     }
-    if (startChain) {
+    if (needs.Any()) {
         std::string note;
         for (const std::string& reason : reasons) note += (note.empty() ? "" : "; ") + reason;
-        StartChain(note.empty() ? std::nullopt : std::optional<std::string>(note));
+        StartChain(note.empty() ? std::nullopt : std::optional<std::string>(note), digests);
         session_.CommitRetaining();
         if (!note.empty()) repairs_.push_back(note);
     }
     kept_ = true;
 }
 
-void MeasureHistory::StartChain(const std::optional<std::string>& note) {
+void MeasureHistory::StartChain(const std::optional<std::string>& note, const std::optional<RowDigestList>& digests) {
     ChainEntry entry;
     entry.EntryPk = NextEntryKeys(1);
     entry.Action = ActionName(AmendmentAction::Begin);
-    entry.RowDigests = RowDigestListText(ReadRowDigestList(session_));
+    entry.RowDigests = RowDigestListText(digests ? *digests : ReadRowDigestList(session_));
     entry.Note = note;
     Sha256 previous = ChainHeadOrZero();
     WriteChainEntry(entry, NowUtc(), std::monostate{}, previous);
@@ -284,6 +322,7 @@ std::optional<Sha256> MeasureHistory::RecordDigestOf(std::int64_t pk) {
 
 void MeasureHistory::Forget() {
     kept_ = false;
+    pending_.reset();
     inserted_.clear();
     collected_.clear();
 }

@@ -486,6 +486,64 @@ TEST_F(OlderProjectTest, OpensGainsTheTablesKeepsEverythingAndSaysWhereItsHistor
     EXPECT_THAT(module_.History().Verify().Findings, IsEmpty());
 }
 
+// The window leaves the start to itself after the open: nothing is written
+// until it hands in the digests, or a save comes first.
+TEST_F(OlderProjectTest, AStartLeftToTheWindowWaitsForItsDigestsOrTheFirstSave) {
+    module_.History().SetStartDeferred(true);
+    ASSERT_TRUE(module_.OpenProject(project_.string())) << module_.LastError();
+    EXPECT_TRUE(module_.History().StartPending());
+    EXPECT_FALSE(module_.History().IsKept());
+    module_.CloseProject();
+    // Closed before the start: the project is as the older program left it.
+    EXPECT_THAT(Tables(), Not(HasSubstr("MEASURE_HISTORY_TABLE")));
+
+    const std::filesystem::path copy = folder_ / "copy.fdb";
+    std::filesystem::copy_file(project_, copy);
+    ASSERT_TRUE(module_.OpenProject(copy.string()));
+    // Read beside the open attachment, as the window's thread does.
+    module_.History().CompleteStart(ReadRowDigestListOfFile(copy.string()));
+    EXPECT_FALSE(module_.History().StartPending());
+    ASSERT_EQ(module_.History().Entries().size(), 1u);
+    EXPECT_TRUE(module_.History().Verify().Intact());
+    module_.CloseProject();
+
+    ASSERT_TRUE(module_.OpenProject(project_.string()));
+    module_.ResultDataSet().First();
+    const std::int64_t pk = AsInteger(module_.ResultDataSet().Value(MeasureResultTablePk));
+    const std::string before = CurrentImage(module_);
+    TMeasureResult measure;
+    ASSERT_EQ(module_.ReadMeasure(measure), 0);
+    measure.PatternPrimaryWeight[0] = 1777;
+    module_.WriteMeasure(measure);
+    module_.SaveChanges();
+    EXPECT_FALSE(module_.History().StartPending());
+    const std::vector<MeasureAmendment> entries = module_.History().Entries(pk);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Action, AmendmentAction::Begin);
+    EXPECT_EQ(entries[1].Action, AmendmentAction::Edit);
+    const std::optional<OriginalMeasure> original = module_.History().Original(pk);
+    ASSERT_TRUE(original.has_value());
+    EXPECT_EQ(std::string(original->Image.begin(), original->Image.end()), before);
+    EXPECT_TRUE(module_.History().Verify().Intact());
+}
+
+// Tables made and the begin entry not written after them (an open cut short
+// between its two commits): the next open writes it.
+TEST_F(OlderProjectTest, TablesWithoutABeginEntryGetOneAtTheNextOpen) {
+    module_.History().SetEnabled(false);
+    ASSERT_TRUE(module_.OpenProject(project_.string()));
+    module_.History().SetEnabled(true);
+    module_.History().CreateTables();
+    module_.CloseProject();
+    ASSERT_THAT(Tables(), HasSubstr("MEASURE_HISTORY_TABLE"));
+
+    ASSERT_TRUE(module_.OpenProject(project_.string())) << module_.LastError();
+    const std::vector<MeasureAmendment> entries = module_.History().Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Action, AmendmentAction::Begin);
+    EXPECT_TRUE(module_.History().Verify().Intact());
+}
+
 TEST_F(OlderProjectTest, ProjectWithHistoryOpensAndSavesInAProgramWithoutIt) {
     ASSERT_TRUE(module_.OpenProject(project_.string()));
     module_.ResultDataSet().First();

@@ -28,6 +28,7 @@
 #include "device/sim/InstrumentServer.h"
 #include "storage/FirebirdSession.h"
 #include "storage/MainDataModuleUnit.h"
+#include "storage/MeasureHistory.h"
 #include "storage/Settings.h"
 #include "ui/AboutForm.h"
 #include "ui/BlobTextEdit.h"
@@ -385,6 +386,30 @@ private Q_SLOTS:
         // Closed, the project leaves no bar and no marks behind.
         Run(Form->CloseProjectAction);
         QVERIFY(!bar->isVisible());
+    }
+
+    // A project of a program without the history: the window shows it at
+    // once and starts its history beside itself, with no finding to show.
+    void OlderProjectGainsItsHistoryAfterTheWindowShowsIt() {
+        Data->History().SetEnabled(false);
+        CreateProject("older.fdb");
+        Download();
+        Run(Form->SaveProjectAction);
+        Run(Form->CloseProjectAction);
+        Data->History().SetEnabled(true);
+        Form->OpenProjectAtStart(ProjectPath("older.fdb"));
+        QVERIFY(Data->IsProjectOpen());
+        QVERIFY(Data->History().StartPending());
+        QTRY_VERIFY_WITH_TIMEOUT(Data->History().IsKept(), 10000);
+        const std::vector<MeasureAmendment> entries = Data->History().Entries();
+        QCOMPARE(entries.size(), std::size_t{1});
+        QVERIFY(entries.front().Action == AmendmentAction::Begin);
+        QVERIFY(Data->History().Verify().Intact());
+        auto* bar = Form->findChild<QWidget*>(QStringLiteral("IntegrityBar"));
+        QVERIFY(bar != nullptr);
+        QTest::qWait(300);
+        QVERIFY(!bar->isVisible());
+        Run(Form->CloseProjectAction);
     }
 
     // Inside the open of a project, while its file is checked with the event

@@ -10,15 +10,23 @@ HistoryCheck::HistoryCheck(QObject* parent) : QObject(parent) {}
 
 HistoryCheck::~HistoryCheck() { Stop(); }
 
-void HistoryCheck::Start(const std::string& path) {
+void HistoryCheck::Start(const std::string& path) { Launch(path, Job::Check); }
+
+void HistoryCheck::ReadBeginDigests(const std::string& path) { Launch(path, Job::BeginDigests); }
+
+void HistoryCheck::Launch(const std::string& path, Job job) {
     Stop();
     stop_.store(false);
     const int generation = generation_.load();
-    thread_ = std::thread([this, path, generation] {
+    thread_ = std::thread([this, path, job, generation] {
         IntegrityReport report;
+        RowDigestList digests;
         QString failure;
         try {
-            report = VerifyProjectFile(path, &stop_);
+            if (job == Job::Check)
+                report = VerifyProjectFile(path, &stop_);
+            else
+                digests = ReadRowDigestListOfFile(path, &stop_);
         } catch (const CheckStopped&) {
             return;
         } catch (const std::exception& error) {
@@ -27,12 +35,14 @@ void HistoryCheck::Start(const std::string& path) {
         // Handed over as values to the window's thread; a stale result is dropped there.
         QMetaObject::invokeMethod(
             this,
-            [this, generation, report = std::move(report), failure] {
+            [this, generation, job, report = std::move(report), digests = std::move(digests), failure] {
                 if (generation != generation_.load()) return;
-                if (failure.isEmpty())
+                if (!failure.isEmpty())
+                    Q_EMIT Failed(failure);
+                else if (job == Job::Check)
                     Q_EMIT Finished(report);
                 else
-                    Q_EMIT Failed(failure);
+                    Q_EMIT BeginDigestsRead(digests);
             },
             Qt::QueuedConnection);
     });

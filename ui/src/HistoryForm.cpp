@@ -106,7 +106,12 @@ std::optional<std::int64_t> CurrentMeasure(TMainDataModule& data) {
 
 void ShowHistory(QWidget* window, TMainDataModule& data, std::optional<std::int64_t> measure) {
     std::vector<MeasureAmendment> entries;
-    if (!RunCommand(window, [&] { entries = data.History().Entries(measure); })) return;
+    if (!RunCommand(window, [&] {
+            // Asked for before the window's own start of the history came back.
+            data.History().CompleteStart();
+            entries = data.History().Entries(measure);
+        }))
+        return;
     HistoryForm form(HistoryRows(entries), !measure.has_value(), window);
     form.exec();
 }

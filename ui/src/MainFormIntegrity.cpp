@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "storage/MainDataModuleUnit.h"
+#include "storage/MeasureHistory.h"
 #include "ui/HistoryCheck.h"
 #include "ui/IntegrityBar.h"
 #include "ui/IntegrityTexts.h"
@@ -17,6 +18,7 @@ void TMainForm::StartHistoryCheck() {
     if (historyCheck_ == nullptr) {
         historyCheck_ = new HistoryCheck(this);
         connect(historyCheck_, &HistoryCheck::Finished, this, &TMainForm::ShowHistoryFindings);
+        connect(historyCheck_, &HistoryCheck::BeginDigestsRead, this, &TMainForm::StartHistoryWith);
         connect(historyCheck_, &HistoryCheck::Failed, this, [this](const QString& reason) {
             integrityBar_->ShowFindings(QStringLiteral("Не удалось проверить записи проекта по журналу изменений."),
                                         {reason});
@@ -24,9 +26,27 @@ void TMainForm::StartHistoryCheck() {
     }
     integrityBar_->hide();
     measureListModel_->SetFlagged({});
-    if (!data_.History().IsKept()) return;
     // A read-only project is read from its private copy, as the rest of the window reads it.
+    if (data_.History().StartPending()) {
+        historyCheck_->ReadBeginDigests(data_.OpenedFile());
+        return;
+    }
+    if (!data_.History().IsKept()) return;
     historyCheck_->Start(data_.OpenedFile());
+}
+
+void TMainForm::StartHistoryWith(const RowDigestList& digests) {
+    // A save in between started the history itself, from the rows it found.
+    if (data_.IsProjectOpen() && data_.History().StartPending()) {
+        try {
+            data_.History().CompleteStart(digests);
+        } catch (const std::exception& error) {
+            integrityBar_->ShowFindings(QStringLiteral("Не удалось начать журнал изменений проекта."),
+                                        {QString::fromStdString(error.what())});
+            return;
+        }
+    }
+    StartHistoryCheck();
 }
 
 void TMainForm::ShowHistoryFindings(const IntegrityReport& report) {

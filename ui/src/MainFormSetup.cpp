@@ -96,6 +96,9 @@ TMainForm::TMainForm(TMainDataModule& dataModule, QString settingsPath, QWidget*
     projectsPath_.clear();
     CreateProjectsDirectory();
     data_.OnShowResult = [this](CachedDataSet&, bool selectFirstChannel) { ShowResult(selectFirstChannel); };
+    // Starting the history of an older project digests every stored image:
+    // it is done beside the window once the project shows (StartHistoryCheck).
+    data_.History().SetStartDeferred(true);
     data_.SetFileCheck([this](const std::string& path, std::chrono::milliseconds limit) {
         return CheckProjectWithProgress(this, path, limit, checkCancel_);
     });

@@ -15,7 +15,8 @@
 namespace zemvalkorta {
 
 // Every current row and every first stored record, as a begin entry lists them.
-RowDigestList ReadRowDigestList(FirebirdSession& session);
+// With a stop flag, the reading ends with CheckStopped soon after it is set.
+RowDigestList ReadRowDigestList(FirebirdSession& session, const std::atomic<bool>* stop = nullptr);
 
 // Oldest first; empty when the project keeps no history or no digests yet.
 std::vector<ChainEntry> ReadChainEntries(FirebirdSession& session);
@@ -36,5 +37,8 @@ IntegrityReport VerifyHistory(FirebirdSession& session, const std::atomic<bool>*
 // else holds the file in this process: the window's check after an open.
 // Throws DatabaseError when the file cannot be read.
 IntegrityReport VerifyProjectFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
+// ReadRowDigestList in the same way: the begin entry of a history started
+// after the window showed the project.
+RowDigestList ReadRowDigestListOfFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace zemvalkorta

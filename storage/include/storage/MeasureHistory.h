@@ -84,7 +84,17 @@ public:
     // none writes the begin entry. Commits what it wrote. A history that lost
     // some of its objects, or whose triggers were switched off, is made whole
     // again with a begin entry that says what was found (Repairs).
+    // With the start deferred, a project that needs any of it is left as it
+    // is and StartPending says so: the begin entry digests every stored
+    // image, which the window does beside itself after the open rather than
+    // before it. Until CompleteStart the project keeps no history.
     void Prepare();
+    void SetStartDeferred(bool deferred) { startDeferred_ = deferred; }
+    bool StartPending() const { return pending_.has_value(); }
+    // Makes what the open found lacking, with the begin entry listing
+    // `digests` (read in another attachment of the same file since the open)
+    // or, without them, every row as read now. Commits what it wrote.
+    void CompleteStart(const std::optional<RowDigestList>& digests = std::nullopt);
     // What the last Prepare found missing or switched off and made good: a
     // change made behind the program's back, for the operator to be told of.
     const std::vector<std::string>& Repairs() const { return repairs_; }
@@ -126,12 +136,25 @@ private:
     FieldValue ImageOf(const FieldValue& value, std::optional<TMeasureResult>& measure);
     // Gives the entry the row as it was as its first stored record, unless one is kept already.
     void KeepRowAsOriginal(PendingAmendment& entry, const FieldValue& image, const FieldValue& comment);
+    // What an open found lacking in the history.
+    struct StartNeeds {
+        std::vector<std::string> Missing;
+        bool KeptBefore = false;         // some objects were there: a damaged history, not an older project
+        bool AddsDigestColumns = false;  // a history kept before the chain
+        std::vector<std::string> Inactive;
+        // Tables made but no begin entry written after them: an open or a
+        // start cut short between the two commits.
+        bool BeginOwed = false;
+        bool Any() const { return AddsDigestColumns || !Missing.empty() || !Inactive.empty() || BeginOwed; }
+    };
+    StartNeeds FindStartNeeds();
+    void MakeWhole(const StartNeeds& needs, const std::optional<RowDigestList>& digests);
     std::vector<std::string> MissingObjects();
     void CreateMissing(const std::vector<std::string>& missing);
     // Writes the entry after `previous`, and makes `previous` its digest.
     void WriteChainEntry(ChainEntry& entry, TimeStamp time, const FieldValue& image, Sha256& previous);
     // The begin entry that lists every record as found; a note says why.
-    void StartChain(const std::optional<std::string>& note);
+    void StartChain(const std::optional<std::string>& note, const std::optional<RowDigestList>& digests);
     // The first of `count` keys drawn at once.
     std::int64_t NextEntryKeys(std::int64_t count);
     Sha256 ChainHeadOrZero();
@@ -145,6 +168,8 @@ private:
     std::map<std::int64_t, FieldValue> inserted_;
     std::vector<PendingAmendment> collected_;
     std::vector<std::string> repairs_;
+    bool startDeferred_ = false;
+    std::optional<StartNeeds> pending_;
 };
 
 }  // namespace zemvalkorta

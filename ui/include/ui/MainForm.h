@@ -39,6 +39,7 @@ class MeasureListModel;
 class HistoryCheck;
 class IntegrityBar;
 struct IntegrityReport;
+struct RowDigestList;
 class BlobTextEdit;
 class TRecordNavigator;
 class ChannelChart;
@@ -217,6 +218,8 @@ private:
     // The records' check against their history runs beside the window after
     // an open (MainFormIntegrity.cpp); it stops before the project closes.
     void StartHistoryCheck();
+    // The history of a project that had none begins once the window shows it.
+    void StartHistoryWith(const RowDigestList& digests);
     void ShowHistoryFindings(const IntegrityReport& report);
     void CloseProjectFile();
     // "12.02.2024 № 7" of the measurement with the key, empty when not listed.
