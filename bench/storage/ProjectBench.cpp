@@ -46,8 +46,36 @@ double ResidentMegabytes() {
 struct StoreFigures {
     double SavePerMeasure = 0;   // ms
     double WritePerMeasure = 0;  // ms
+    double PagesPerMeasure = 0;  // ms, the same bytes as the engine writes them under forced writes
     double Ratio = 0;
+    double PageRatio = 0;
 };
+
+// The same bytes in synchronous writes of one 16 KB page each, over space
+// already written once: how the engine writes a save's pages with forced
+// writes on, and so the least a save of them can take on this disk.
+double SynchronousPageWrites(const std::filesystem::path& file, const std::string& bytes) {
+    constexpr std::size_t Page = 16384;
+    {
+        std::ofstream zeros(file, std::ios::binary | std::ios::trunc);
+        const std::string page(Page, '\0');
+        for (std::size_t at = 0; at < bytes.size(); at += Page) zeros.write(page.data(), Page);
+    }
+    const int prepared = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (prepared < 0 || ::fsync(prepared) != 0) throw std::runtime_error("cannot write " + file.string());
+    ::close(prepared);
+    const auto start = Clock::now();
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_DSYNC | O_CLOEXEC);
+    if (descriptor < 0) throw std::runtime_error("cannot write " + file.string());
+    bool written = true;
+    for (std::size_t at = 0; at < bytes.size() && written; at += Page) {
+        const std::size_t size = std::min(Page, bytes.size() - at);
+        written = ::pwrite(descriptor, bytes.data() + at, size, static_cast<off_t>(at)) == static_cast<ssize_t>(size);
+    }
+    ::close(descriptor);
+    if (!written) throw std::runtime_error("cannot write " + file.string());
+    return Milliseconds(Clock::now() - start);
+}
 
 // Storing real-size measurements in one save against the disk's own pace:
 // the same image bytes written once to a file of the same folder with one
@@ -87,10 +115,12 @@ StoreFigures MeasureStore(const std::filesystem::path& folder, int count) {
         ::close(descriptor);
         figures.WritePerMeasure = Milliseconds(Clock::now() - start) / count;
         if (!written) throw std::runtime_error("cannot write " + plain.string());
+        figures.PagesPerMeasure = SynchronousPageWrites(plain, images) / count;
     }
     std::filesystem::remove(project);
     std::filesystem::remove(plain);
     figures.Ratio = figures.SavePerMeasure / std::max(figures.WritePerMeasure, 1e-6);
+    figures.PageRatio = figures.PagesPerMeasure / std::max(figures.WritePerMeasure, 1e-6);
     return figures;
 }
 
@@ -177,6 +207,10 @@ int main(int argc, char** argv) {
                 "%.2f ms each, ratio %.1f (median of %d; runs %.1f..%.1f; target <= 10)\n",
                 Stored, PointCount, median.SavePerMeasure, median.WritePerMeasure, median.Ratio, Runs,
                 runs.front().Ratio, runs.back().Ratio);
+            std::printf(
+                "  the same bytes in synchronous 16 KB page writes, as forced writes make the engine write them: "
+                "%.2f ms each, ratio %.1f\n",
+                median.PagesPerMeasure, median.PageRatio);
             pass = pass && median.Ratio <= 10;
 
             std::vector<OlderOpen> opens;
