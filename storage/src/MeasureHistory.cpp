@@ -75,10 +75,6 @@ const char* const ChainHeadQuery =
     "SELECT FIRST 1 ENTRY_DIGEST FROM MEASURE_HISTORY_TABLE WHERE ENTRY_DIGEST IS NOT NULL\n"
     "ORDER BY MEASURE_HISTORY_TABLE_PK DESC";
 
-const char* const UnrecordedRowsQuery =
-    "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MEASURE_RESULT_TABLE)\n"
-    "  AND NOT EXISTS (SELECT 1 FROM MEASURE_HISTORY_TABLE)";
-
 // The two triggers that keep the history's tables from change, when inactive.
 const char* const InactiveTriggersQuery =
     "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('MEASURE_HISTORY_KEEP',\n"
@@ -251,10 +247,6 @@ MeasureHistory::StartNeeds MeasureHistory::FindStartNeeds() {
     needs.AddsDigestColumns = tableKept && AsInteger(session_.Select(DigestColumnsQuery).Rows.at(0).at(0)) == 0;
     for (const auto& row : session_.Select(InactiveTriggersQuery).Rows)
         needs.Inactive.push_back(TrimRight(AsText(row.at(0))));
-    // Every save of a kept history writes entries, so stored rows beside an
-    // empty history were never recorded.
-    if (needs.Missing.empty() && !needs.AddsDigestColumns)
-        needs.BeginOwed = session_.Select(UnrecordedRowsQuery).Rows.size() == 1;
     return needs;
 }
 

@@ -527,23 +527,6 @@ TEST_F(OlderProjectTest, AStartLeftToTheWindowWaitsForItsDigestsOrTheFirstSave) 
     EXPECT_TRUE(module_.History().Verify().Intact());
 }
 
-// Tables made and the begin entry not written after them (an open cut short
-// between its two commits): the next open writes it.
-TEST_F(OlderProjectTest, TablesWithoutABeginEntryGetOneAtTheNextOpen) {
-    module_.History().SetEnabled(false);
-    ASSERT_TRUE(module_.OpenProject(project_.string()));
-    module_.History().SetEnabled(true);
-    module_.History().CreateTables();
-    module_.CloseProject();
-    ASSERT_THAT(Tables(), HasSubstr("MEASURE_HISTORY_TABLE"));
-
-    ASSERT_TRUE(module_.OpenProject(project_.string())) << module_.LastError();
-    const std::vector<MeasureAmendment> entries = module_.History().Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Action, AmendmentAction::Begin);
-    EXPECT_TRUE(module_.History().Verify().Intact());
-}
-
 TEST_F(OlderProjectTest, ProjectWithHistoryOpensAndSavesInAProgramWithoutIt) {
     ASSERT_TRUE(module_.OpenProject(project_.string()));
     module_.ResultDataSet().First();

@@ -142,8 +142,7 @@ private:
         bool KeptBefore = false;         // some objects were there: a damaged history, not an older project
         bool AddsDigestColumns = false;  // a history kept before the chain
         std::vector<std::string> Inactive;
-        // Tables made but no begin entry written after them: an open or a
-        // start cut short between the two commits.
+        // Tables made by a start that failed before its begin entry.
         bool BeginOwed = false;
         bool Any() const { return AddsDigestColumns || !Missing.empty() || !Inactive.empty() || BeginOwed; }
     };
