@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/ChartCurveItem.h"
+
 namespace zemvalkorta {
 
 namespace {
@@ -93,12 +95,11 @@ ChannelChart::ChannelChart(ChannelChartStyle style, int seriesCount, QGraphicsIt
     addAxis(bottomAxis_, Qt::AlignBottom);
     addAxis(leftAxis_, Qt::AlignLeft);
 
+    // The series hold the points shown; the chart draws them itself.
     for (int i = 0; i < std::max(seriesCount, 1); ++i) {
         auto* line = new QLineSeries(this);
-        addSeries(line);
-        line->attachAxis(bottomAxis_);
-        line->attachAxis(leftAxis_);
         series_.push_back(line);
+        curves_.push_back(new ChartCurveItem(*line, this));
     }
     points_.resize(series_.size());
     fed_.assign(series_.size(), false);
@@ -460,6 +461,8 @@ void ChannelChart::FeedSeries(double width) {
         fed_[i] = true;
         series_[i]->replace(thinned ? ThinnedToColumns(points_[i], viewX_.Minimum, pixelsPerUnit) : points_[i]);
     }
+    const QRectF area = plotArea();
+    for (ChartCurveItem* curve : curves_) curve->SetPlot(area, viewX_, viewY_);
 }
 
 void ChannelChart::ApplyMargins() {

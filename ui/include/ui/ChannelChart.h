@@ -25,6 +25,8 @@ class QPainter;
 
 namespace zemvalkorta {
 
+class ChartCurveItem;
+
 enum class ChannelChartStyle {
     Screen,  // dotted grid and frame
     Report,  // white, solid grid and frame
@@ -120,8 +122,9 @@ private:
 
     ChannelChartStyle style_;
     std::vector<QLineSeries*> series_;
-    std::vector<QList<QPointF>> points_;  // everything added, per series
-    std::vector<bool> fed_;               // series_ shows points_ for feedKey_
+    std::vector<ChartCurveItem*> curves_;  // children, each drawing its series
+    std::vector<QList<QPointF>> points_;   // everything added, per series
+    std::vector<bool> fed_;                // series_ shows points_ for feedKey_
     QString feedKey_;
     QCategoryAxis* bottomAxis_ = nullptr;
     QCategoryAxis* leftAxis_ = nullptr;
