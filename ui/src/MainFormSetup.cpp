@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -397,6 +398,9 @@ QWidget* TMainForm::CreateDataPage() {
     MainDBGrid->setTabKeyNavigation(false);
     MainDBGrid->addAction(DeleteMeasureAction);
     MainDBGrid->verticalHeader()->setDefaultSectionSize(18);
+    // Its handle moves at every step through the list: on a background of its
+    // own it is drawn alone, not over the window, the pages and their frames.
+    MainDBGrid->verticalScrollBar()->setAutoFillBackground(true);
     MainDBGrid->verticalHeader()->setFixedWidth(12);
     // At least its header and one row, so that the current row can always be seen.
     MainDBGrid->setMinimumHeight(MainDBGrid->horizontalHeader()->sizeHint().height() + 18 +
