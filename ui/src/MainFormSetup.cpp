@@ -48,6 +48,7 @@
 #include "ui/ProtocolForms.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ResultGridTexts.h"
+#include "ui/SteadySplitter.h"
 
 namespace zemvalkorta {
 namespace {
@@ -372,6 +373,7 @@ QWidget* TMainForm::CreateGraphicArea() {
     right->setStretchFactor(1, 0);
     right->setSizes({300, 169});
     right->setMinimumWidth(RightPartMinimumWidth());
+    new SteadySplitter(right);
     return right;
 }
 
@@ -473,6 +475,7 @@ QWidget* TMainForm::CreateDataPage() {
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({720 - RightPartInitialWidth(), RightPartInitialWidth()});
     MainSplitter = splitter;
+    new SteadySplitter(splitter);
     CommentSplitter = static_cast<QSplitter*>(right);
 
     TettaStripArea = new QWidget(page);
