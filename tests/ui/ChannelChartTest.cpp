@@ -1,4 +1,3 @@
-#include <QCategoryAxis>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -107,22 +106,22 @@ private Q_SLOTS:
         // 4320 samples every 30 s: 36 hours.
         laid.chart->ShowFrostGraphic(0, 0, 0, true, 0, 30, Ramp(4320, 0, 0.001f), {}, {}, Qt::blue);
         laid.chart->layout()->activate();
-        auto* axis = qobject_cast<QCategoryAxis*>(laid.chart->axes(Qt::Horizontal).first());
-        const QStringList labels = axis->categoriesLabels();
+        const QStringList labels = laid.chart->BottomLabels();
+        const std::vector<double>& ticks = laid.chart->BottomTicks();
         QVERIFY(labels.size() >= 3);
         QVERIFY2(labels.contains(QStringLiteral("30:00")), qPrintable(labels.join(' ')));
-        const double pixelsPerSecond = laid.chart->plotArea().width() / (axis->max() - axis->min());
-        for (int i = 1; i < labels.size(); ++i) {
-            const double gap = axis->endValue(labels[i]) - axis->endValue(labels[i - 1]);
-            QVERIFY(gap * pixelsPerSecond >= MinimumLabelSpacing);
-        }
-        auto* left = qobject_cast<QCategoryAxis*>(laid.chart->axes(Qt::Vertical).first());
-        const double pixelsPerUnit = laid.chart->plotArea().height() / (left->max() - left->min());
-        const QStringList leftLabels = left->categoriesLabels();
+        const AxisRange horizontal = laid.chart->HorizontalView();
+        const double pixelsPerSecond = laid.chart->plotArea().width() / (horizontal.Maximum - horizontal.Minimum);
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            QVERIFY((ticks[i] - ticks[i - 1]) * pixelsPerSecond >= MinimumLabelSpacing);
+        const AxisRange vertical = laid.chart->VerticalView();
+        const double pixelsPerUnit = laid.chart->plotArea().height() / (vertical.Maximum - vertical.Minimum);
+        const QStringList leftLabels = laid.chart->LeftLabels();
+        const std::vector<double>& leftTicks = laid.chart->LeftTicks();
         QVERIFY(leftLabels.size() >= 2);
         QVERIFY(leftLabels.contains(QStringLiteral("1,00")));
-        for (int i = 1; i < leftLabels.size(); ++i)
-            QVERIFY((left->endValue(leftLabels[i]) - left->endValue(leftLabels[i - 1])) * pixelsPerUnit >= 20);
+        for (std::size_t i = 1; i < leftTicks.size(); ++i)
+            QVERIFY((leftTicks[i] - leftTicks[i - 1]) * pixelsPerUnit >= 20);
     }
 
     void shortRangeKeepsTheDesiredOneMinuteStep() {

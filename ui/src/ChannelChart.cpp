@@ -12,6 +12,9 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/ChartCurveItem.h"
+#include "ui/ChartGridItem.h"
+
 namespace zemvalkorta {
 
 namespace {
@@ -89,16 +92,24 @@ ChannelChart::ChannelChart(ChannelChartStyle style, int seriesCount, QGraphicsIt
         axis->setLabelsVisible(false);
         // Hidden labels are still measured for eliding at every relayout.
         axis->setTruncateLabels(false);
+        // The axes draw their line and the plot's edges only; the grid and
+        // the ticks are gridItem_'s. Their one category lies out of sight and
+        // never changes, so that Qt lays them out only when the chart's size
+        // changes; its label is as tall as the labels the chart draws, for
+        // the room the axes keep outside the plot.
+        axis->setStartValue(-2.0);
+        axis->append(QStringLiteral("0"), -1.0);
+        axis->setRange(0.0, 1.0);
     }
     addAxis(bottomAxis_, Qt::AlignBottom);
     addAxis(leftAxis_, Qt::AlignLeft);
+    gridItem_ = new ChartGridItem(GridPen(style), QPen(Qt::black, 1), this);
 
+    // The series hold the points shown; the chart draws them itself.
     for (int i = 0; i < std::max(seriesCount, 1); ++i) {
         auto* line = new QLineSeries(this);
-        addSeries(line);
-        line->attachAxis(bottomAxis_);
-        line->attachAxis(leftAxis_);
         series_.push_back(line);
+        curves_.push_back(new ChartCurveItem(*line, this));
     }
     points_.resize(series_.size());
     fed_.assign(series_.size(), false);
@@ -143,8 +154,18 @@ const QList<QPointF>& ChannelChart::SeriesPoints(int series) const {
 
 QString ChannelChart::LeftTitle() const { return leftTitle_->text(); }
 QString ChannelChart::BottomTitle() const { return bottomTitle_->text(); }
-QStringList ChannelChart::LeftLabels() const { return leftAxis_->categoriesLabels(); }
-QStringList ChannelChart::BottomLabels() const { return bottomAxis_->categoriesLabels(); }
+QStringList ChannelChart::LeftLabels() const {
+    QStringList labels;
+    for (double tick : leftTicks_) labels.append(LabelOf(tick, false, AxesOfGraphicType(graphType_).LeftDecimals));
+    return labels;
+}
+
+QStringList ChannelChart::BottomLabels() const {
+    const FrostGraphicAxes& axes = AxesOfGraphicType(graphType_);
+    QStringList labels;
+    for (double tick : bottomTicks_) labels.append(LabelOf(tick, axes.BottomIsTime, axes.BottomDecimals));
+    return labels;
+}
 
 void ChannelChart::ClearGraphics() {
     for (QLineSeries* line : series_) line->clear();
@@ -291,21 +312,29 @@ QString ChannelChart::LabelOf(double value, bool time, int decimals) const {
     return QLocale().toString(value, 'f', decimals);
 }
 
-void ChannelChart::FillCategories(QCategoryAxis* axis, const std::vector<double>& ticks, bool time, int decimals) {
-    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
-    const AxisRange& view = axis == bottomAxis_ ? viewX_ : viewY_;
-    axis->setStartValue(view.Minimum);
-    axis->setRange(view.Minimum, view.Maximum);
-    std::vector<double>& kept = axis == bottomAxis_ ? bottomTicks_ : leftTicks_;
+void ChannelChart::KeepTicks(std::vector<double>& kept, const std::vector<double>& ticks, bool time,
+                             int decimals) const {
+    // A label written twice marks its value once.
     kept.clear();
     QSet<QString> used;
     for (double tick : ticks) {
         const QString label = LabelOf(tick, time, decimals);
         if (used.contains(label)) continue;
         used.insert(label);
-        axis->append(label, tick);
         kept.push_back(tick);
     }
+}
+
+void ChannelChart::PlaceGrid(const QRectF& area) {
+    // Lines at the start of the view and at every label, as the axes drew them.
+    std::vector<double> verticals{area.left()};
+    std::vector<double> horizontals{area.bottom()};
+    const double spanX = viewX_.Maximum - viewX_.Minimum;
+    const double spanY = viewY_.Maximum - viewY_.Minimum;
+    for (double tick : bottomTicks_) verticals.push_back(area.left() + (tick - viewX_.Minimum) * area.width() / spanX);
+    for (double tick : leftTicks_)
+        horizontals.push_back(area.bottom() - (tick - viewY_.Minimum) * area.height() / spanY);
+    gridItem_->SetLines(area, std::move(verticals), std::move(horizontals));
 }
 
 double ChannelChart::LeftLabelWidth() const {
@@ -371,14 +400,8 @@ void ChannelChart::RefreshLabels() {
     }
     refreshing_ = true;
     labelsKey_ = key;
-    // Every change of range lays out every series again: empty the ones about
-    // to be refilled first, so that each is laid out once, at its new range.
-    const bool thinned = style_ == ChannelChartStyle::Screen;
-    if (thinned && FeedKey(width) != feedKey_) fed_.assign(series_.size(), false);
-    for (std::size_t i = 0; i < series_.size(); ++i)
-        if (!fed_[i] && series_[i]->count() > 0) series_[i]->clear();
-    FillCategories(bottomAxis_, ticksX.Values, axes.BottomIsTime, axes.BottomDecimals);
-    FillCategories(leftAxis_, ticksY.Values, false, axes.LeftDecimals);
+    KeepTicks(bottomTicks_, ticksX.Values, axes.BottomIsTime, axes.BottomDecimals);
+    KeepTicks(leftTicks_, ticksY.Values, false, axes.LeftDecimals);
     FeedSeries(width);
     PlaceLabels();
     refreshing_ = false;
@@ -460,6 +483,9 @@ void ChannelChart::FeedSeries(double width) {
         fed_[i] = true;
         series_[i]->replace(thinned ? ThinnedToColumns(points_[i], viewX_.Minimum, pixelsPerUnit) : points_[i]);
     }
+    const QRectF area = plotArea();
+    for (ChartCurveItem* curve : curves_) curve->SetPlot(area, viewX_, viewY_);
+    PlaceGrid(area);
 }
 
 void ChannelChart::ApplyMargins() {

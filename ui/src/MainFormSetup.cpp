@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -47,6 +48,7 @@
 #include "ui/ProtocolForms.h"
 #include "ui/RecordNavigator.h"
 #include "ui/ResultGridTexts.h"
+#include "ui/SteadySplitter.h"
 
 namespace zemvalkorta {
 namespace {
@@ -374,6 +376,7 @@ QWidget* TMainForm::CreateGraphicArea() {
     right->setStretchFactor(1, 0);
     right->setSizes({300, 169});
     right->setMinimumWidth(RightPartMinimumWidth());
+    new SteadySplitter(right);
     return right;
 }
 
@@ -400,6 +403,9 @@ QWidget* TMainForm::CreateDataPage() {
     MainDBGrid->setTabKeyNavigation(false);
     MainDBGrid->addAction(DeleteMeasureAction);
     MainDBGrid->verticalHeader()->setDefaultSectionSize(18);
+    // Its handle moves at every step through the list: on a background of its
+    // own it is drawn alone, not over the window, the pages and their frames.
+    MainDBGrid->verticalScrollBar()->setAutoFillBackground(true);
     MainDBGrid->verticalHeader()->setFixedWidth(12);
     // At least its header and one row, so that the current row can always be seen.
     MainDBGrid->setMinimumHeight(MainDBGrid->horizontalHeader()->sizeHint().height() + 18 +
@@ -472,6 +478,7 @@ QWidget* TMainForm::CreateDataPage() {
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({720 - RightPartInitialWidth(), RightPartInitialWidth()});
     MainSplitter = splitter;
+    new SteadySplitter(splitter);
     CommentSplitter = static_cast<QSplitter*>(right);
 
     TettaStripArea = new QWidget(page);

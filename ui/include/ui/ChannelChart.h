@@ -1,9 +1,9 @@
 #pragma once
 
 // One graph: a channel's page on screen, or the report's off-screen chart.
-// The axes are category axes that give the grid; the labels and titles are
-// items of this class, placed by it and never elided, so that times read
-// "h:mm" past 24 hours, numbers follow the locale, and the label step widens
+// Qt's axes draw only the plot's edges; the grid, the ticks, the lines, the
+// labels and the titles are items of this class, placed by it. The labels are
+// never elided, so that times read "h:mm" past 24 hours, numbers follow the locale, and the label step widens
 // from the desired one until whole labels keep MinimumLabelGap apart.
 
 #include <QChart>
@@ -24,6 +24,9 @@ class QGraphicsSimpleTextItem;
 class QPainter;
 
 namespace zemvalkorta {
+
+class ChartCurveItem;
+class ChartGridItem;
 
 enum class ChannelChartStyle {
     Screen,  // dotted grid and frame
@@ -61,6 +64,9 @@ public:
     const QList<QPointF>& SeriesPoints(int series) const;
     QString LeftTitle() const;
     QString BottomTitle() const;
+    // The labels' values and texts, in the order drawn.
+    const std::vector<double>& LeftTicks() const { return leftTicks_; }
+    const std::vector<double>& BottomTicks() const { return bottomTicks_; }
     QStringList LeftLabels() const;
     QStringList BottomLabels() const;
     // The texts drawn on the chart (titles and labels) with their rectangles
@@ -113,15 +119,18 @@ private:
     void IncludeInData(const GraphicPointList& points);
     void FeedSeries(double width);
     QString FeedKey(double width) const;
-    void FillCategories(QCategoryAxis* axis, const std::vector<double>& ticks, bool time, int decimals);
+    void KeepTicks(std::vector<double>& kept, const std::vector<double>& ticks, bool time, int decimals) const;
+    void PlaceGrid(const QRectF& area);
     void PlaceLabels();
     double LeftLabelWidth() const;
     QString LabelOf(double value, bool time, int decimals) const;
 
     ChannelChartStyle style_;
     std::vector<QLineSeries*> series_;
-    std::vector<QList<QPointF>> points_;  // everything added, per series
-    std::vector<bool> fed_;               // series_ shows points_ for feedKey_
+    std::vector<ChartCurveItem*> curves_;  // children, each drawing its series
+    ChartGridItem* gridItem_ = nullptr;    // a child
+    std::vector<QList<QPointF>> points_;   // everything added, per series
+    std::vector<bool> fed_;                // series_ shows points_ for feedKey_
     QString feedKey_;
     QCategoryAxis* bottomAxis_ = nullptr;
     QCategoryAxis* leftAxis_ = nullptr;
