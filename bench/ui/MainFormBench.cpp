@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "MachineStalls.h"
 #include "device/USB.h"
 #include "device/sim/InstrumentServer.h"
 #include "report/LocaleFormat.h"
@@ -147,18 +148,24 @@ int main(int argc, char** argv) {
             show(rows, first);
             showing = double(part.nsecsElapsed()) / 1e6;
         };
-        std::vector<double> steps, busy;
-        int slowReads = 0, slowShows = 0, slowRest = 0;
+        std::vector<double> steps, busy, ownSteps;
+        int slowReads = 0, slowShows = 0, slowRest = 0, stalled = 0;
+        const bench::MachineStalls stalls;
         for (int row = 1; row < data.GetRecordCount(); ++row) {
             reading = showing = 0;
             QElapsedTimer timer;
             const double cpuStart = ThreadMilliseconds();
+            const auto begun = bench::MachineStalls::Clock::now();
             timer.start();
             QTest::keyClick(form.MainDBGrid, Qt::Key_Down);
             QCoreApplication::processEvents();
             const double step = double(timer.nsecsElapsed()) / 1e6;
             busy.push_back(ThreadMilliseconds() - cpuStart);
             steps.push_back(step);
+            // What the step took with the machine running: less any stall of the whole machine within it.
+            const double stall = stalls.StallWithin(begun, bench::MachineStalls::Clock::now()).count();
+            ownSteps.push_back(step - stall);
+            if (step > 30.0 && step - stall <= 30.0) ++stalled;
             if (step > 30.0) {
                 // The read is repeated inside ShowResult; the rest is the list and the event loop.
                 if (reading > step / 3)
@@ -184,6 +191,11 @@ int main(int argc, char** argv) {
             "Steps over 30 ms: %d, of them mostly the record's read %d, mostly showing it %d, mostly the list "
             "and the event loop %d\n",
             figures.OverTarget, slowReads, slowShows, slowRest);
+        const Figures own = Summarise(ownSteps);
+        std::printf(
+            "Steps over 30 ms while the whole machine stood still (a thread sleeping 1 ms woke over 15 ms late): %d; "
+            "the steps less those stalls: mean %.2f ms, 99%% %.2f ms, worst %.2f ms, %d over the 30 ms target\n",
+            stalled, own.Mean, own.Percentile99, own.Worst, own.OverTarget);
         instrument->Stop();
 
         // The open of the same project as the operator does it: the check of
