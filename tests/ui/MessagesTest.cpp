@@ -19,7 +19,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -308,6 +311,25 @@ private Q_SLOTS:
         QVERIFY2(Form->HintPanel->text().endsWith(QStringLiteral("сводка.csv")), qPrintable(Form->HintPanel->text()));
         QVERIFY(Form->HintPanel->text().startsWith(QStringLiteral("Экспорт: 3 измерения → ")));
         QVERIFY(Form->HintPanel->fontMetrics().horizontalAdvance(Form->HintPanel->text()) <= Form->HintPanel->width());
+    }
+
+    // In the narrowest window a long hint takes the empty last panel's room rather than being cut.
+    void LongHintsStayWholeInANarrowWindow() {
+        Form->showNormal();
+        Form->resize(720, 572);
+        QTRY_COMPARE(Form->width(), 720);
+        const QString hint = Form->DetailsStringGrid->statusTip();
+        QVERIFY(hint.startsWith(QStringLiteral("Щёлкните")));
+        QStatusTipEvent tip(hint);
+        QCoreApplication::sendEvent(Form.get(), &tip);
+        QCOMPARE(Form->HintPanel->text(), hint);
+        QTRY_VERIFY2(Form->HintPanel->fontMetrics().horizontalAdvance(hint) <= Form->HintPanel->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 of %2 pixels")
+                                    .arg(Form->HintPanel->fontMetrics().horizontalAdvance(hint))
+                                    .arg(Form->HintPanel->contentsRect().width())));
+        QStatusTipEvent none{QString()};
+        QCoreApplication::sendEvent(Form.get(), &none);
+        QVERIFY(Form->SparePanel->isVisibleTo(Form->statusBar()));
     }
 
     // Newest first in "Файл", kept in the settings file; a project that is

@@ -568,14 +568,24 @@ void TMainForm::PaintLegendSquare(int index, ColorValue color) {
     LegendSquares[std::size_t(index)]->setPalette(palette);
 }
 
+int TMainForm::HintPanelRoom(bool spareShown) const {
+    // Panel 0 takes the bar's width less the other panels: 280 pixels with their gaps in the first design,
+    // more when the legend needs more room in the window's font.
+    return statusBar()->width() - (LegendPanel->width() + 5 + (spareShown ? SparePanel->width() : 0));
+}
+
 void TMainForm::StatusBarResize() {
-    // Panel 0 takes the bar's width less the two other panels (280 pixels with their gaps, more when the
-    // legend needs more room in the window's font) and clips its text there; the legend squares ride on
-    // the legend panel, so they stay in front of their marks.
-    HintPanel->setMaximumWidth(std::max(0, statusBar()->width() - 280));
+    // It clips its text there; the legend squares ride on the legend panel, so they stay in front of their marks.
+    HintPanel->setMaximumWidth(std::max(0, HintPanelRoom(SparePanel->isVisibleTo(statusBar()))));
 }
 
 void TMainForm::HandleHint(const QString& hint) {
+    // The last panel stays empty: a hint too long for panel 0 (a narrow window, a wide font) takes its
+    // room rather than being cut.
+    const QMargins margins = HintPanel->contentsMargins();
+    const int needed = HintPanel->fontMetrics().horizontalAdvance(hint) + margins.left() + margins.right() + 4;
+    SparePanel->setVisible(hint.isEmpty() || needed <= HintPanelRoom(true));
+    StatusBarResize();
     // With no hint to show, the panel tells what the last command did.
     if (hint.isEmpty())
         ShowFittedCommandResult();

@@ -173,6 +173,7 @@ public:
     // The list's splitter gives the grids their height, or what the list's chosen height leaves them.
     void FitListSplitter();
     void StatusBarResize();
+    int HintPanelRoom(bool spareShown) const;
 
 Q_SIGNALS:
     // The operator kept the window open when asked to save (Cancel), or saving failed.
